@@ -1,0 +1,378 @@
+// The alpha channel and the video play list: the command lines of every transition, text for
+// text, the stream checks, the list's seek and A/B roll schedule, and the lists that must not loop.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "alpha_channel.h"
+#include "alpha_generators.h"
+#include "alpha_reader.h"
+#include "format.h"
+#include "index_formats/picture_index.h"
+#include "panel_fixture.h"
+#include "play_list_channel.h"
+#include "video_channel.h"
+
+namespace velmar {
+namespace {
+
+using namespace panel_testing;
+using namespace panel_ids;
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t k2000Board = 0x8120;
+constexpr std::uint32_t kCounter = 100;  // c' = 116 = 0x74
+
+// Two groups of three pictures: sequence headers at bytes 0 and 128.
+std::string MpegClip() {
+    std::string clip(256, '\0');
+    const std::string header("\0\0\x01\xB3", 4);
+    clip.replace(0, 4, header);
+    clip.replace(128, 4, header);
+    return clip;
+}
+
+std::string MpegIndex() {
+    std::vector<index_formats::PictureIndexRecord> records;
+    for (int g = 0; g < 2; ++g)
+        for (int k = 0; k < 3; ++k)
+            records.push_back({static_cast<std::uint64_t>(32 * g), static_cast<std::uint8_t>(k),
+                               static_cast<std::uint8_t>(3 - k), g == 1});
+    const auto bytes = index_formats::EncodePictureIndex(records);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+struct MixFixture : PanelFixture {
+    explicit MixFixture(std::uint32_t boardType = k2000Board) : PanelFixture(true, boardType) {
+        for (const char* name : {"a", "b"}) {
+            files.Write(std::string(name) + ".mpg", MpegClip());
+            files.Write(std::string(name) + ".mdb", MpegIndex());
+        }
+        alpha_stream::AlphaGenParams fade;
+        fade.fieldCount = 4;
+        fade.outputFile = (fs::current_path() / "fade.alp").string();
+        alpha_stream::AlphaGenRun run;
+        EXPECT_EQ(alpha_stream::GenerateFadeCrossAlpha(fade, run), 0);
+        EXPECT_TRUE(alpha_stream::BuildAlphaIndexFile(fade.outputFile));
+        alp = fade.outputFile;
+        SetKey("PATHVA", (fs::current_path() / "a.mpg").string());
+        SetKey("PATHVB", (fs::current_path() / "b.mpg").string());
+        SetKey("LOGFILE", "mix.log");
+        Make();
+        InstallVideoChannels(*panel);
+        InstallAlphaAndPlayList(*panel);
+        alphaChannel = static_cast<CAlphaChannel*>(panel->Channels().alpha.get());
+        list = static_cast<CPlayListChannel*>(panel->Channels().playList.get());
+        StartUp();
+        library.WaitDaemonRunning();
+        board.SetWord(window::kChannelAStatus + 4, kCounter);
+        board.SetWord(window::kChannelBStatus + 4, kCounter);
+        Mark();
+    }
+
+    void Mark() { seen = LoggedLines("mix.log").size(); }
+    // Board command lines since Mark(), the folder of the test's files replaced by "./".
+    Calls NewLines() {
+        const auto all = LoggedLines("mix.log");
+        const std::string folder = fs::current_path().string() + "/";
+        Calls out;
+        for (std::size_t i = seen; i < all.size(); ++i) {
+            std::string line = all[i];
+            if (line.rfind("mwcmd", 0) != 0 || line.rfind("mwcmd -s 0xffffffff 0x0009", 0) == 0) continue;
+            for (auto at = line.find(folder); at != std::string::npos; at = line.find(folder))
+                line.replace(at, folder.size(), "./");
+            out.push_back(line);
+        }
+        Mark();
+        return out;
+    }
+    void Enter(ControlId id, const std::string& text) {
+        view.Type(id, text);
+        panel->EditChanged(id);
+        panel->EditLostFocus(id);
+    }
+
+    std::string alp;
+    CAlphaChannel* alphaChannel = nullptr;
+    CPlayListChannel* list = nullptr;
+    std::size_t seen = 0;
+};
+
+TEST(AlphaChannel, TransitionsOutsideAListTextForText) {
+    MixFixture f;
+    const auto boxes = f.ui.Boxes().size();  // start-up's own
+    f.Enter(kPathAlpha, f.alp);
+    EXPECT_EQ(f.view.Text(kCountAlpha), "0000004 R");  // 4 frames, in the 2000-type board's order
+    f.NewLines();
+    struct Step {
+        ControlId button;
+        Calls lines;
+        int state;
+        bool viewB;
+    };
+    const Step steps[] = {
+        {kPlayAlpha, {"mwcmd -i2B -l0 -O 0x0 0x0 0 0x0 -F <./fade.alp>", "mwcmd -p 0x0  0x9b0102 0xffffffff 0x0 -L2"}, 1, true},
+        {kPlayAlpha, {}, 1, true},
+        {kPauseAlpha, {"mwcmd -p 0x0 0x9c0101 1"}, 2, true},
+        {kPauseAlpha, {}, 2, true},
+        {kPlayAlpha, {"mwcmd -s 0xffffffff 0x9c0101 0"}, 1, true},
+        {kStopAlpha, {"mwcmd -p 0x0 0x9c0101 1"}, 0, true},
+        {kStopAlpha, {}, 0, true},
+        {kPauseAlpha,
+         {"mwcmd -i2B -l0 -O 0x0 0x0 0 0x0 -F <./fade.alp>", "mwcmd -p 0x0 0x9b0002 0x74 0x0 -L2", "mwcmd -s 0x74 0x9c0001 1"},
+         2, false},
+        {kPlayAlpha, {"mwcmd -s 0xffffffff 0x9c0001 0"}, 1, false},
+        {kStopAlpha, {"mwcmd -p 0x0 0x9c0001 1"}, 0, false},
+    };
+    f.board.SetWord(window::kAlphaStopWord, 5);
+    for (const Step& step : steps) {
+        f.panel->Command(step.button);
+        EXPECT_EQ(f.NewLines(), step.lines) << step.button;
+        EXPECT_EQ(f.alphaChannel->State(), step.state);
+        EXPECT_EQ(f.view.Checked(kViewB), step.viewB);
+        EXPECT_EQ(f.view.Checked(kViewA), !step.viewB);
+        EXPECT_EQ(f.view.Flat(kStopAlpha), step.state == 0);
+    }
+    EXPECT_EQ(f.board.Word(window::kAlphaStopWord), 0u);
+
+    // An odd start frame is lowered to even and found through the .adb; without Loop Forever -l1.
+    f.view.Type(kStartAlpha, "3");
+    f.panel->OnEnterKey();
+    EXPECT_EQ(f.view.Text(kStartAlpha), "00000003");
+    f.view.SetChecked(kLoopAlpha, false);
+    f.panel->Command(kPlayAlpha);
+    EXPECT_EQ(f.NewLines(), (Calls{"mwcmd -i2B -l1 -O 0x0 0x0 0 0x280 -F <./fade.alp>",
+                                   "mwcmd -p 0x0  0x9b0102 0xffffffff 0x0 -L2"}));
+    f.panel->Command(kStopAlpha);
+
+    // No alpha path: every transition is a cut and nothing is loaded.
+    f.Enter(kPathAlpha, "");
+    f.NewLines();
+    f.panel->Command(kPlayAlpha);
+    EXPECT_EQ(f.NewLines(), (Calls{"mwcmd -s 0xffffffff 0x9c0001 0x1"}));
+    EXPECT_EQ(f.ui.Boxes().size(), boxes);
+}
+
+TEST(AlphaChannel, TheOtherBoardTakesTheStreamReversed) {
+    MixFixture f(0);
+    f.Enter(kPathAlpha, f.alp);
+    EXPECT_EQ(f.view.Text(kCountAlpha), "0000004");
+    EXPECT_TRUE(f.alphaChannel->Reversed());
+    f.NewLines();
+    f.panel->Command(kPlayAlpha);
+    EXPECT_EQ(f.NewLines()[0], "mwcmd -i2B -l0 -O 0x0 0x0 0 0x0 -R -F <./fade.alp>");
+    EXPECT_EQ(AlphaOrderOf(0x43434241, true), AlphaOrder::Reversed);
+    EXPECT_EQ(AlphaOrderOf(0x41424343, true), AlphaOrder::AsStored);
+    EXPECT_EQ(AlphaOrderOf(0x41424343, false), AlphaOrder::Reversed);
+    EXPECT_EQ(AlphaOrderOf(0xB3010000, false), AlphaOrder::Invalid);
+}
+
+TEST(AlphaChannel, RefusesStreamsItCannotPlay) {
+    MixFixture f;
+    std::ifstream in(f.alp, std::ios::binary);
+    const std::string good{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    struct Case {
+        const char* name;
+        std::string bytes;  // empty: no file at all
+        const char* box;
+    };
+    std::string truncated = good.substr(0, good.size() - 100);
+    std::string badTable = good;
+    badTable[68 + 3] = 4;  // a luma table entry inside the table
+    const Case cases[] = {
+        {"missing.alp", "", "Bad File Name"},
+        {"mpeg.alp", MpegClip(), "Invalid ALPHA File detected"},
+        {"short.alp", truncated, "Invalid ALPHA File detected"},
+        {"table.alp", badTable, "Invalid ALPHA File detected"},
+    };
+    for (const Case& c : cases) {
+        if (!c.bytes.empty()) f.files.Write(c.name, c.bytes);
+        f.Enter(kPathAlpha, (fs::current_path() / c.name).string());
+        f.NewLines();
+        const auto before = f.ui.Boxes().size();
+        f.panel->Command(kPlayAlpha);
+        EXPECT_TRUE(f.NewLines().empty()) << c.name;
+        ASSERT_EQ(f.ui.Boxes().size(), before + 1) << c.name;
+        EXPECT_EQ(f.ui.Boxes().back().text, c.box) << c.name;
+        EXPECT_EQ(f.ui.Boxes().back().caption, "Velmar File Error");
+        EXPECT_EQ(f.alphaChannel->State(), 0);
+    }
+    // Without an .adb a start frame needs the index builder; when it fails the stream starts at
+    // its first frame.
+    fs::remove(index_formats::IndexPathBeside(f.alp, ".adb"));
+    f.Enter(kPathAlpha, f.alp);
+    f.view.Type(kStartAlpha, "2");
+    f.panel->OnEnterKey();
+    f.NewLines();
+    f.panel->Command(kPlayAlpha);
+    EXPECT_EQ(f.ui.Boxes().back().text, "Can't Find " + (fs::current_path() / "fade.adb").string() +
+                                            " - Alpha Will Start From 1st Frame");
+    EXPECT_EQ(f.NewLines()[0], "mwcmd -i2B -l0 -O 0x0 0x0 0 0x0 -F <./fade.alp>");
+}
+
+std::string ThreeEntries() {
+    const std::string dir = fs::current_path().string() + "/";
+    return "; an A/B roll\n<" + dir + "a.mpg><0><5><0><" + dir + "fade.alp><3>\n<*" + dir + "b.mpg><0><5><0>\n<" +
+           dir + "b.mpg><1><5><7>\n<" + dir + "a.mpg><3><5><0>\n";
+}
+
+TEST(PlayList, ARollOfThreeEntriesTextForText) {
+    MixFixture f;
+    f.files.Write("roll.vpl", ThreeEntries());
+    f.Enter(kPathList, (fs::current_path() / "roll.vpl").string());
+    EXPECT_EQ(f.list->Total(), 11);  // 3 (to the mix) + 5 + 3
+    EXPECT_EQ(f.view.Text(kLengthList), "00:00:00:11");
+    f.NewLines();
+    // A takes the first entry and B the second at once; A's alpha stream keys A into B.
+    f.panel->Command(kPlayList);
+    EXPECT_EQ(f.NewLines(), (Calls{"mwcmd -p 0x0 0x9c0001 0x1",
+                                   "mwcmd -i0B -l0 -O 0x0 0x100 0x0 0x0 -F <./a.mpg>",
+                                   "mwcmd -p 0x0 0x930004 0xffffffff 0x74 0 0x0 -L0",
+                                   "mwcmd -i2B -l0 -O 0x0 0x500 0 0x0 -F <./fade.alp>",
+                                   "mwcmd -i1B -l0 -O 0x0 0x100 0x0 0x0 -F <./b.mpg>",
+                                   "mwcmd -p 0x0 0x930104 0xffffffff 0x78 0 0x0 -L1",
+                                   "mwcmd -p 0x0 0x9b0102 0x6 0x2 -L2",
+                                   "mwcmd -s 0xc 0x9e2000",
+                                   "mwcmd -s 0x6 0x9c1101 1"}));
+    EXPECT_TRUE(f.list->Active());
+    EXPECT_TRUE(f.view.Flat(kPlayList));
+    EXPECT_EQ(f.board.Word(0x13B4), 1u);
+    EXPECT_EQ(f.list->Words(0).transitionTime, 6u);
+    EXPECT_EQ(f.list->Words(1).transitionTime, 12u);
+    EXPECT_EQ(f.list->Words(1).endTime, 12u);
+    // The third entry goes to A, queued; B's entry has no alpha stream: a cut at B's transition.
+    f.Tick();
+    EXPECT_EQ(f.NewLines(), (Calls{"mwcmd -q4 -O 0x0 0x100 0x0 0x80 <./a.mpg>", "mwcmd -s 0xc 0x961000",
+                                   "mwcmd -s 0xc 0x9c1001 0x1", "mwcmd -s 0xc 0x9e1100"}));
+    EXPECT_EQ(f.board.Word(window::kQueueSlotFlags[0]), 1u);
+    // After the last entry the list starts again: the first entry goes to B, its alpha queued.
+    f.Tick();
+    EXPECT_EQ(f.NewLines(), (Calls{"mwcmd -q6 -O 0x0 0x100 0x0 0x0 <./a.mpg>", "mwcmd -s 0x12 0x962100",
+                                   "mwcmd -s 0x12 0x9c2101 0x1", "mwcmd -s 0x12 0x9e2000",
+                                   "mwcmd -q10 -O 0x0 0x500 0 0x0 <./fade.alp>"}));
+    EXPECT_EQ(f.board.Word(window::kQueueSlotFlags[1]), 1u);
+    EXPECT_EQ(f.board.Word(window::kQueueSlotFlags[2]), 1u);
+    EXPECT_EQ(f.alphaChannel->preparedLine, "mwcmd -s 0x12 0x9c1001 0");
+    // A's next entry waits while B's current queue slot is taken.
+    f.board.SetWord(window::kQueueSlotFlags[1] + 4, 1);
+    f.Tick();
+    EXPECT_EQ(f.NewLines(), Calls{});
+    f.board.SetWord(window::kQueueSlotFlags[1] + 4, 0);
+    f.Tick();
+    EXPECT_EQ(f.NewLines(), (Calls{"mwcmd -q5 -O 0x0 0x100 0x0 0x0 <./b.mpg>", "mwcmd -s 0x10 0x961000",
+                                   "mwcmd -s 0x12 0x9c1001 0", "mwcmd -s 0x18 0x9e1100", "mwcmd -s 0x18 0x9c2001 1"}));
+
+    f.panel->Command(kStopList);
+    const Calls stop = f.NewLines();
+    EXPECT_EQ(stop.back(), "mwcmd -p 0x0 0x9f0f00");
+    EXPECT_FALSE(f.list->Active());
+    EXPECT_TRUE(f.view.Flat(kStopList));
+}
+
+TEST(PlayList, SeeksTheEntryThatHoldsThePosition) {
+    MixFixture f;
+    f.files.Write("roll.vpl", ThreeEntries());
+    f.Enter(kPathList, (fs::current_path() / "roll.vpl").string());
+    struct Seek {
+        const char* start;
+        const char* aStart;  // A's start time code: in + (position - the lengths before)
+        const char* load;
+    };
+    const Seek seeks[] = {
+        {"00000009", "00000004", "mwcmd -i0B -l0 -O 0x0 0x100 0x0 0x80 -F <./a.mpg>"},  // inside the third entry
+        {"00000008", "00000003", "mwcmd -i0B -l0 -O 0x0 0x100 0x0 0x80 -F <./a.mpg>"},  // on its first frame
+        {"00000003", "00000001", "mwcmd -i0B -l0 -O 0x0 0x100 0x0 0x0 -F <./b.mpg>"},   // on the second's
+        {"00000099", "00000005", "mwcmd -i0B -l0 -O 0x0 0x100 0x0 0x80 -F <./a.mpg>"},  // clamped to the last frame
+    };
+    for (const Seek& seek : seeks) {
+        f.view.Type(kStartList, seek.start);
+        f.panel->EditLostFocus(kStartList);
+        f.NewLines();
+        f.panel->Command(kPlayList);
+        const Calls lines = f.NewLines();
+        ASSERT_GE(lines.size(), 2u) << seek.start;
+        EXPECT_EQ(lines[1], seek.load) << seek.start;
+        EXPECT_EQ(f.view.Text(kStartA), seek.aStart) << seek.start;
+        f.panel->Command(kStopList);
+    }
+}
+
+TEST(PlayList, ListsWithoutAnEntryToPlayStopWithAMessage) {
+    MixFixture f;
+    const std::string path = (fs::current_path() / "roll.vpl").string();
+    f.files.Write("roll.vpl", "; nothing here\n<*a.mpg><0><5><0>\n<a.mpg><0><5>\n");
+    f.Enter(kPathList, path);
+    EXPECT_EQ(f.list->Total(), 0);
+    const auto boxes = f.ui.Boxes().size();
+    f.panel->Command(kPlayList);
+    ASSERT_EQ(f.ui.Boxes().size(), boxes + 1);
+    EXPECT_EQ(f.ui.Boxes().back().text, "No entry of the play list " + path + " holds the start position");
+    EXPECT_FALSE(f.list->Active());
+
+    // A start beyond the list as it is on disk now (it changed since its scan).
+    f.files.Write("roll.vpl", ThreeEntries());
+    f.panel->Command(kCheckList);
+    f.view.Type(kStartList, "00000010");
+    f.panel->EditLostFocus(kStartList);
+    f.files.Write("roll.vpl", "<a.mpg><0><2><0>\n");
+    f.panel->Command(kPlayList);
+    EXPECT_EQ(f.ui.Boxes().size(), boxes + 2);
+    EXPECT_FALSE(f.list->Active());
+
+    // The list loses its entries while it plays: the engine stops after one pass.
+    f.files.Write("roll.vpl", ThreeEntries());
+    f.view.Type(kStartList, "00000000");
+    f.panel->EditLostFocus(kStartList);
+    f.panel->Command(kPlayList);
+    ASSERT_TRUE(f.list->Active());
+    f.files.Write("roll.vpl", "; emptied\n");
+    f.Tick();
+    f.Tick();
+    EXPECT_FALSE(f.list->Active());
+    EXPECT_EQ(f.ui.Boxes().back().text, "The play list " + path + " holds no entry to play");
+    EXPECT_EQ(f.NewLines().back(), "mwcmd -p 0x0 0x9f0f00");
+}
+
+TEST(PlayList, RemoteRequestsLoadCueAndStopTheList) {
+    MixFixture f;
+    f.files.Write("roll.vpl", ThreeEntries());
+    f.SetKey("PLAYLIST", (fs::current_path() / "roll.vpl").string());
+    EXPECT_EQ(f.remote.Handle(kRemoteLoadAndCue, kRequestPlayList, 9), 1);
+    f.Tick();
+    EXPECT_TRUE(f.list->Active());
+    EXPECT_EQ(f.list->Total(), 11);
+    f.remote.Handle(kRemoteCommand, kRequestStopList, 0);
+    f.Tick();
+    EXPECT_FALSE(f.list->Active());
+    EXPECT_EQ(f.NewLines().back(), "mwcmd -p 0x0 0x9f0f00");
+}
+
+TEST(PlayList, MissingListsAndPause) {
+    MixFixture f;
+    f.Enter(kPathList, (fs::current_path() / "none.vpl").string());
+    EXPECT_EQ(f.list->Total(), 99);
+    f.panel->Command(kCheckList);
+    EXPECT_EQ(f.ui.Boxes().back().text, "Can't find file " + (fs::current_path() / "none.vpl").string());
+    EXPECT_EQ(f.ui.Boxes().back().caption, "File Error");
+    f.panel->Command(kPlayList);
+    EXPECT_EQ(f.ui.Boxes().back().text, "Bad File Name");
+    f.panel->Command(kPauseList);
+    EXPECT_EQ(f.ui.Boxes().back().text, "This feature has not yet been implemented");
+}
+
+TEST(AlphaChannel, PlayAllStartsTheKeyAtItsScheduledField) {
+    MixFixture f;
+    f.Enter(kPathAlpha, f.alp);
+    f.view.Type(kDelayAlpha, "6");
+    f.NewLines();
+    f.panel->Command(kPlayAll);
+    const Calls lines = f.NewLines();
+    // s = the counter, made odd, + 15 = 116; the alpha's delay 6.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "mwcmd -p 0x0  0x9b0102 0x7a 0x0 -L2"), lines.end());
+    EXPECT_EQ(f.alphaChannel->scheduledStart, -1);
+}
+
+}  // namespace
+}  // namespace velmar
