@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 
+#include "index_formats/index_files.h"
 #include "platform/kernel.h"
 #include "platform/regular_file.h"
 #include "ruvent/stream_objects.h"
@@ -60,14 +61,13 @@ std::vector<std::uint8_t> EncodeGroup(std::vector<index_formats::PictureIndexRec
     return bytes;
 }
 
-}  // namespace
-
+// The index beside a recording is named as the panels and tools name it when they read or remove
+// it, so that they find the file the loop wrote.
 std::string PictureIndexName(const std::string& streamName) {
-    const std::size_t slash = streamName.find_last_of('/');
-    const std::size_t dot = streamName.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return streamName + ".mdb";
-    return streamName.substr(0, dot) + ".mdb";
+    return index_formats::IndexPathBeside(streamName, ".mdb");
 }
+
+}  // namespace
 
 OutputStreamFile::OutputStreamFile(const std::string& name, std::uint32_t flags, std::uint8_t* window)
     : name_(platform::NormalizePath(name)), flags_(flags), window_(window) {

@@ -15,7 +15,9 @@
 #include <iterator>
 #include <numeric>
 
+#include "index_formats/index_files.h"
 #include "index_formats/picture_index.h"
+#include "platform/kernel.h"
 #include "ruvent/stream_objects.h"
 #include "softboard/soft_board.h"
 #include "tessolk/board_map.h"
@@ -465,7 +467,32 @@ TEST_F(OutputStreams, CommaJoinedNamesWriteIdenticalFilesWithTheIndexBesideTheFi
     EXPECT_EQ(ReadFile(b), Swapped(data));
     EXPECT_EQ(access((dir_ + "/a.mdb").c_str(), F_OK), 0);
     EXPECT_NE(access((dir_ + "/b.mdb").c_str(), F_OK), 0);
-    EXPECT_EQ(PictureIndexName("/d.x/clip"), "/d.x/clip.mdb");
+}
+
+// The loop writes a recording's index where the panels and tools read and remove it, whatever the
+// name looks like, and leaves every other file alone (".mdb" in the same folder, say).
+class IndexFiles : public OutputStreams {};
+
+TEST_F(IndexFiles, OneNameBesideAClip) {
+    struct Case {
+        const char* clip;
+        const char* index;
+    };
+    const Case cases[] = {{"clip.mpg", "clip.mdb"},     {"rec/.take1", "rec/.take1.mdb"}, {"rec\\.take2", "rec/.take2.mdb"},
+                          {"rec/take", "rec/take.mdb"}, {"a.b/clip", "a.b/clip.mdb"},     {"./here.mpg", "here.mdb"},
+                          {"rec/a.b.m2v", "rec/a.b.mdb"}};
+    for (const char* folder : {"rec", "a.b"}) ASSERT_EQ(mkdir((dir_ + "/" + folder).c_str(), 0700), 0);
+    const Bytes other = Counting(24);
+    WriteFile(dir_ + "/rec/.mdb", other);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clip);
+        const std::string clip = dir_ + "/" + c.clip;
+        { OutputStreamFile output(clip, kOutputPictureIndex, window_); }
+        EXPECT_EQ(access((dir_ + "/" + c.index).c_str(), F_OK), 0);
+        const std::string panelsName = index_formats::IndexPathBeside(platform::NormalizePath(clip), ".mdb");
+        EXPECT_EQ(access(panelsName.c_str(), F_OK), 0) << panelsName;
+    }
+    EXPECT_EQ(ReadFile(dir_ + "/rec/.mdb"), other);
 }
 
 }  // namespace

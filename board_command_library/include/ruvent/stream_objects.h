@@ -201,9 +201,6 @@ std::unique_ptr<StreamObject> CreateStreamPair(const std::string& name, std::uin
 
 // Reverses the bytes of each whole 32-bit word; a trailing partial word stays as it is.
 void SwapWords(std::uint8_t* data, std::uint32_t bytes);
-// The picture index file that goes beside a recorded stream: the name with its extension
-// replaced by ".mdb".
-std::string PictureIndexName(const std::string& streamName);
 // The next file of a numbered sequence: frame0009.tga -> frame0010.tga, frame9 -> frame10.
 std::string NextSequenceName(const std::string& name);
 
