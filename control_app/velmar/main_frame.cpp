@@ -98,9 +98,14 @@ void CMainFrame::BuildMenus() {
         return menu;
     };
     auto addPanelCommand = [&](const MenuEntry& entry) {
-        QAction* action = menuNamed(entry.menu)->addAction(entry.caption);
+        QMenu* menu = menuNamed(entry.menu);
+        QAction* action = menu->addAction(entry.caption);
         action->setObjectName(QString("m%1").arg(entry.id));
         connect(action, &QAction::triggered, this, [this, id = entry.id] { commands_.MenuCommand(id); });
+        // The panel says which of its commands it has (the record panel has no tools) and which its
+        // state allows (a log open or not): asked as the menu opens.
+        connect(menu, &QMenu::aboutToShow, action,
+                [this, action, id = entry.id] { action->setEnabled(commands_.MenuCommandEnabled(id)); });
         actions_[entry.id] = action;
     };
 
@@ -110,11 +115,6 @@ void CMainFrame::BuildMenus() {
     QMenu* file = menuNamed("&File");
     file->addSeparator();
     file->addAction("E&xit", this, &QWidget::close);
-    // Availability changes with the panel's state (a log open or not): ask it as the menu opens.
-    connect(file, &QMenu::aboutToShow, this, [this] {
-        for (int id : {menu_ids::kDisableLogging, menu_ids::kSetLogFile, menu_ids::kOpenPlayList})
-            actions_[id]->setEnabled(commands_.MenuCommandEnabled(id));
-    });
 
     QMenu* edit = menuNamed("&Edit");
     edit->addAction("Cu&t", QKeySequence::Cut, this, [this] { EditCommand(Cut); });
