@@ -82,6 +82,10 @@ std::vector<std::string> ScriptCommandLines(std::string_view text) {
         const std::size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
         std::string line(text.substr(at, end - at));
         at = end;
+        // A CR before the line feed is part of the line end, as a text-mode read takes it: a file
+        // written with CR LF reads as the same file written with LF ("mquit" CR LF is six
+        // characters, as "mquit" LF is).
+        if (line.ends_with("\r\n")) line.erase(line.size() - 2, 1);
         const std::size_t content = line.size() - (line.back() == '\n' ? 1 : 0);
         if (content > kScriptLineMax) continue;
         if (line.empty() || line[0] == ';' || line.size() < 7) continue;

@@ -64,10 +64,11 @@ struct EncoderSettings {
 // The encoder command lines of one programming, in the order they are sent.
 std::vector<std::string> EncoderCommandLines(const EncoderSettings& settings);
 
-// The command lines an encoder script holds. Lines are taken as a 1023-character reader takes
-// them: a line starting with ';' is a comment, a line of fewer than 7 characters (its line end
-// counted) is skipped, and up to two trailing CR or LF characters are removed from the rest. A
-// line longer than the reader holds is skipped whole rather than sent in pieces.
+// The command lines an encoder script holds. Lines are taken as a 1023-character text-mode reader
+// takes them: CR LF is one line end, as LF is; a line starting with ';' is a comment, a line of
+// fewer than 7 characters (its line end counted) is skipped, and up to two trailing CR or LF
+// characters are removed from the rest. A line longer than the reader holds is skipped whole
+// rather than sent in pieces.
 std::vector<std::string> ScriptCommandLines(std::string_view text);
 
 inline constexpr std::size_t kScriptLineMax = 1023;

@@ -107,12 +107,14 @@ TEST(EncoderModel, ScriptLinesFollowTheReaderQuirks) {
     const std::string text = "; a comment line\n"
                              "mwcmd -s 0xffffffff 0xa0020001 5\r\n"
                              "mquit\n"               // 6 characters with its line end: skipped
+                             "mquit\r\n"             // so is this one: CR LF is a line end
                              "mreset\n"              // 7: sent
                              "\n"
-                             "mwr 0x40030 0x1\r\r\n" // only two line-end characters are removed
+                             "mwr 0x40030 0x1\r\r\n" // the CR of CR LF and one more are removed
+                             "mwr 0x40034 0x1\r\r\r\n" // but no more
                              + std::string(1100, 'x') + "\n"  // longer than the reader holds
                              + "mwcmd -p 0x0 0x9f0500";       // no line end: sent whole
-    EXPECT_EQ(ScriptCommandLines(text), (Lines{"mwcmd -s 0xffffffff 0xa0020001 5", "mreset", "mwr 0x40030 0x1\r",
+    EXPECT_EQ(ScriptCommandLines(text), (Lines{"mwcmd -s 0xffffffff 0xa0020001 5", "mreset", "mwr 0x40030 0x1", "mwr 0x40034 0x1\r",
                                                "mwcmd -p 0x0 0x9f0500"}));
     EXPECT_TRUE(ScriptCommandLines("").empty());
 }

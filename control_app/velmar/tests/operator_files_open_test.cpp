@@ -28,7 +28,9 @@
 #include "playback_panel/play_list_channel.h"
 #include "playback_panel/tests/panel_fixture.h"
 #include "playback_panel/video_channel.h"
+#include "play_lists/audio_play_list.h"
 #include "play_lists/play_list_grammar.h"
+#include "play_lists/video_play_list.h"
 #include "record_panel/encoder_parameters.h"
 #include "record_panel/tests/record_fixture.h"
 #include "ruvent/ruvent.h"
@@ -275,6 +277,60 @@ TEST(OperatorFiles, ScriptsAndDspCodeAreReadUpToABound) {
     EXPECT_NE(g.ui.Boxes()[0].text.find("dsp.hex"), std::string::npos);
     EXPECT_FALSE(g.ui.exitCode.has_value());
     EXPECT_TRUE(g.ui.TimerRunning(kPanelTimer));
+}
+
+// A text file written with CR LF line ends reads as the same file written with LF, whichever
+// reader takes it: an encoder script (its "mquit" line is skipped as six characters either way),
+// the two kinds of play list and the INI.
+TEST(OperatorFiles, TextFilesReadCrLfAsLf) {
+    RecordFixture f;
+    f.StartUp();
+    const auto script = [&](const std::string& path) {
+        f.panel->scriptPath = path;
+        const std::size_t mark = f.Mark();
+        f.panel->ProgramEncoder();
+        std::string sent;
+        for (const std::string& line : f.Sent(mark)) sent += line + "|";
+        return sent;
+    };
+    const auto videoList = [](const std::string& path) {
+        play_lists::VideoPlayList list;
+        std::string read = list.Open(path) ? "" : "unread";
+        for (const auto& entry : list.Entries())
+            read += entry.videoPath + " " + std::to_string(entry.Length()) + " " + entry.alphaPath + "|";
+        return read;
+    };
+    const auto audioList = [](const std::string& path) {
+        play_lists::AudioPlayList list;
+        std::string read = list.Open(path) ? "" : "unread";
+        for (const auto& entry : list.Entries()) read += entry.path + " " + std::to_string(entry.Length()) + "|";
+        return read;
+    };
+    const auto ini = [](const std::string& path) {
+        const platform::Profile profile(path);
+        return profile.GetString("BOARD1", "PATHVA", "-") + "|" + std::to_string(profile.GetInt("BOARD1", "RECMODE", -1)) +
+               "|" + profile.GetString("BOARD1", "PATHAUD", "-");
+    };
+    const struct {
+        const char* file;
+        const char* text;
+        std::function<std::string(const std::string&)> read;
+    } readers[] = {
+        {"take.scr", "; the take's encoder\nmwr 0x40030 0x1\nmquit\nmreset\n\nmwr 0x40034 0x2", script},
+        {"show.vpl", "; show\n<a.mpg><0><9><0>\n<b.mpg><5><20><0><fade.alp><15>\n", videoList},
+        {"show.apl", "<a.wav><0><99><0>\n<b.wav><10><19><0>\n", audioList},
+        {"velmar.ini", "[BOARD1]\nPATHVA=clip.mpg\nRECMODE=4\nPATHAUD=\n", ini},
+    };
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.file);
+        std::string crLf;
+        for (const char* c = reader.text; *c; ++c) crLf += *c == '\n' ? std::string("\r\n") : std::string(1, *c);
+        f.files.Write(std::string("lf-") + reader.file, reader.text);
+        f.files.Write(std::string("crlf-") + reader.file, crLf);
+        const std::string withLf = reader.read((fs::current_path() / ("lf-" + std::string(reader.file))).string());
+        EXPECT_EQ(reader.read((fs::current_path() / ("crlf-" + std::string(reader.file))).string()), withLf);
+        EXPECT_EQ(withLf.find("unread"), std::string::npos);
+    }
 }
 
 // A video or audio list larger than any list can be (here a hole in the file) is refused with a
