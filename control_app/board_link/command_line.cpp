@@ -29,8 +29,7 @@ std::string_view TrimEnd(std::string_view text) {
 }
 
 // A file word "<name>" (the closing '>' may be missing) the board takes whole.
-bool FileWordFits(std::string_view word, std::size_t maxChars) {
-    if (word.size() > maxChars) return false;
+bool FileWordFits(std::string_view word) {
     std::string_view name = word.substr(1);
     if (name.ends_with('>')) name.remove_suffix(1);
     return !BoardPathRefusal(name);
@@ -38,11 +37,19 @@ bool FileWordFits(std::string_view word, std::size_t maxChars) {
 
 }  // namespace
 
+std::size_t PathCharacters(std::string_view path) {
+    std::size_t characters = 0;
+    for (const char c : path)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+    return characters;
+}
+
 std::optional<std::string> BoardPathRefusal(std::string_view path) {
     if (path.find_first_of("<>") != std::string_view::npos) return "it holds a '<' or '>'";
     if (path.find_first_of("\r\n") != std::string_view::npos) return "it holds a line break";
-    if (path.size() > kMaxBoardPathChars)
+    if (PathCharacters(path) > kMaxBoardPathChars)
         return "it is longer than " + std::to_string(kMaxBoardPathChars) + " characters";
+    if (path.size() > kMaxBoardPathBytes) return "it is longer than " + std::to_string(kMaxBoardPathBytes) + " bytes";
     return std::nullopt;
 }
 
@@ -59,7 +66,7 @@ SplitCommand SplitCommandLine(std::string_view line, board_commands::BoardNumber
         const bool joinHere = limits.joinFileWord && word.front() == '<' && n + 1 < spans.size();
         if (joinHere) {
             const std::string_view rest = TrimEnd(line.substr(spans[n].begin));
-            if (!FileWordFits(rest, limits.fileWordChars)) {
+            if (!FileWordFits(rest)) {
                 split.fileWordTooLong = true;
                 split.words.clear();
                 return split;
@@ -68,7 +75,7 @@ SplitCommand SplitCommandLine(std::string_view line, board_commands::BoardNumber
             break;
         }
         if (limits.joinFileWord && word.front() == '<') {
-            if (!FileWordFits(word, limits.fileWordChars)) {
+            if (!FileWordFits(word)) {
                 split.fileWordTooLong = true;
                 split.words.clear();
                 return split;

@@ -10,8 +10,14 @@
 
 namespace velmar {
 
-// The longest path the panels hand to the board: what its name slots hold.
+// The longest path the panels hand to the board, in characters: what its name slots hold. Paths
+// are UTF-8, so a slot holds four bytes a character; a name that is no UTF-8 can reach that many
+// bytes with fewer characters, and is refused by its bytes.
 inline constexpr std::size_t kMaxBoardPathChars = 259;
+inline constexpr std::size_t kMaxBoardPathBytes = 4 * kMaxBoardPathChars;
+
+// The characters of `path` read as UTF-8: every byte that does not continue a character starts one.
+std::size_t PathCharacters(std::string_view path);
 
 // Why a board command line cannot carry `path` as it stands, or nothing when it can: the board
 // takes a name from '<' to the first '>', so a '<' or '>' inside it, a line break or a name longer
@@ -20,8 +26,7 @@ std::optional<std::string> BoardPathRefusal(std::string_view path);
 
 struct CommandLineLimits {
     int wordSlots = 80;               // 50 in the record panel and the audio settings dialog
-    std::size_t wordChars = 99;       // longer words are cut, except file words
-    std::size_t fileWordChars = kMaxBoardPathChars + 2;  // '<', the name, '>'
+    std::size_t wordChars = 99;       // longer words are cut, except file words (BoardPathRefusal)
     bool joinFileWord = true;         // the audio settings dialog does not join
 };
 

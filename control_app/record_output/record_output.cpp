@@ -98,7 +98,7 @@ bool ConfirmOverwrite(velmar_ui::UiServices& ui, const std::string& path, bool d
 bool BoardTakesPath(velmar_ui::UiServices& ui, const std::string& path) {
     const auto refusal = BoardPathRefusal(path);
     if (!refusal) return true;
-    if (path.size() > kMaxBoardPathChars)
+    if (PathCharacters(path) > kMaxBoardPathChars)
         ui.MessageBox({Format("The path is longer than %d characters:\n%s", static_cast<int>(kMaxBoardPathChars),
                               path.c_str()),
                        kFileError});

@@ -55,13 +55,23 @@ TEST(SplitCommandLine, WordsAndSlotsAreBounded) {
     CommandLineLimits record;
     record.wordSlots = 50;
     EXPECT_EQ(SplitCommandLine(many, BoardNumber::First(), record).words.size(), 50u);
-    // A file name passes whole up to the board's 259 characters, joined or last, and is refused
-    // rather than cut beyond.
+    // A file name passes whole up to the board's 259 characters (of one to four bytes in UTF-8),
+    // joined or last, and is refused rather than cut beyond; bytes that are no UTF-8 are counted
+    // up to what the board's slot holds.
     const std::string half(129, 'n');
-    for (const std::string& name : {std::string(120, 'n'), std::string(259, 'n'), half + " " + half,
-                                    std::string(260, 'n'), half + "  " + half}) {
+    const auto accented = [](std::size_t characters) {
+        std::string name;
+        while (characters--) name += "\u00e9";
+        return name;
+    };
+    const struct {
+        std::string name;
+        bool passes;
+    } names[] = {{std::string(120, 'n'), true},  {std::string(259, 'n'), true}, {half + " " + half, true},
+                 {accented(259), true},          {std::string(260, 'n'), false}, {half + "  " + half, false},
+                 {accented(260), false},         {std::string(1037, '\x80'), false}};
+    for (const auto& [name, passes] : names) {
         const auto split = SplitCommandLine("mwcmd -o0B <" + name + ">", BoardNumber::First(), {});
-        const bool passes = name.size() <= 259;
         EXPECT_EQ(split.fileWordTooLong, !passes) << name.size();
         if (passes) {
             ASSERT_FALSE(split.words.empty());

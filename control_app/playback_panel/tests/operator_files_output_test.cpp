@@ -3,6 +3,7 @@
 // happened, and sizes and index records that lie are refused rather than sent to the board.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -207,6 +208,35 @@ TEST(OperatorFiles, FailedOutputsSayWhatHappened) {
         EXPECT_EQ(f.NewBoxes(),
                   std::vector<std::string>{"Can't write the end of the decode output file " + out +
                                            ": the disk may be full"});
+    }
+}
+
+// The board takes a path of 259 characters, however many bytes each takes: 149 accented letters
+// in two folder names pass, a path of 260 characters is refused by its characters.
+TEST(OperatorFiles, PathLengthIsCountedInCharacters) {
+    const auto accented = [](std::size_t characters) {
+        std::string name;
+        while (characters--) name += "\u00e9";
+        return name;
+    };
+    for (const bool decode : {false, true}) {
+        SCOPED_TRACE(decode ? "decode" : "DV record");
+        FilesFixture f;
+        const std::string folder = f.Here(accented(60));
+        fs::create_directories(folder + "/" + accented(89));
+        const std::string taken = folder + "/" + accented(89) + "/" + (decode ? "out.flm" : "take.dv");
+        decode ? f.DecodeTo(taken) : f.RecordDvTo(taken);
+        EXPECT_EQ(f.NewBoxes(), std::vector<std::string>{});
+        const auto lines = f.NewLines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.starts_with(decode ? "mwcmd -o5B" : "mwcmd -o6B") && line.ends_with("<" + taken + ">");
+        }));
+        f.panel->Command(decode ? kStopA : kStopDv);
+
+        const std::string refused = f.Here("") + accented(260 - f.Here("").size());  // the folder's name is ASCII
+        decode ? f.DecodeTo(refused) : f.RecordDvTo(refused);
+        ASSERT_EQ(f.NewBoxes().size(), 1u);
+        EXPECT_EQ(f.NewBoxes().front(), "The path is longer than 259 characters:\n" + refused);
     }
 }
 

@@ -28,7 +28,7 @@ bool InsideBoard(std::uint32_t address, std::uint64_t bytes) {
     return static_cast<std::uint64_t>(address) + bytes <= board_map::kBoardAddressSpace;
 }
 
-// Copies a name into a slot: at most kQrddNameMax - 1 characters, always terminated.
+// Copies a name into a slot: at most kQrddNameMax - 1 bytes, always terminated.
 void StoreName(char* slot, const char* name) {
     std::size_t length = name ? strnlen(name, kQrddNameMax - 1) : 0;
     std::memcpy(slot, name ? name : "", length);

@@ -76,7 +76,7 @@ TEST(Tessolk, BoardMemoryAndWindow) {
 TEST(Tessolk, RegisterFileSlotsAndBounds) {
     auto board = MakeBoard(1);
     ASSERT_TRUE(board);
-    const std::string longName(400, 'x');
+    const std::string longName(kQrddNameMax + 100, 'x');
     EXPECT_EQ(qrddWriteInputFilename(1, longName.c_str(), 15), kQrddOk);
     char name[kQrddNameMax];
     EXPECT_EQ(qrddReadInputFilename(1, name, 15), kQrddOk);
