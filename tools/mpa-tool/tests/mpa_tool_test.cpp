@@ -77,7 +77,6 @@ TEST(MpaTool, EncOptionLine) {
         {"enc -l 4 -b 64", "enc: -l layer must be 1, 2, or 3, not 4\n"},
         {"enc -x", "enc: unrec option x\n"},
         {"enc -l 2 -s 44.1", "enc: the WAVE file has 48000 Hz, the option line asks for 44100 Hz\n"},
-        {"enc -l 2 -m s -b 192 -p 1 -e", "enc: the option line has 10 words, the most the encoder reads; give the rate with -s\n"},
         // Pairs of bit rate and mode the coding rules out.
         {"enc -l 2 -m s -b 48", "enc: Layer II at 48 kbit/s takes single channel mode only (-m m)\n"},
         {"enc -l 2 -m j -b 80", "enc: Layer II at 80 kbit/s takes single channel mode only (-m m)\n"},
@@ -133,6 +132,44 @@ TEST(MpaTool, DecodesFromAnyDirectoryWithoutDataFileWarnings) {
     EXPECT_EQ(RunCommand("cd / && " + tool + "dec " + mp3 + " " + (folder / "out.wav").string() + " 2>&1", &text), 0);
     EXPECT_EQ(text.find("could not find"), std::string::npos) << text;
     EXPECT_EQ(text.find("huffdec"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// The encoder reads ten words of up to 99 characters: a line with more, or with a longer word, is
+// refused as a bad command line before the output exists, not encoded without its last options.
+TEST(MpaTool, LinesTheEngineCannotReadWholeAreRefused) {
+    const fs::path folder = velmar_testing::TempDir();
+    const std::string wave = (folder / "in.wav").string();
+    {
+        const auto header = wav::MakeWavHeader(48000, 2, 1152 * 4 * 4);
+        std::ofstream out(wave, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+        const std::vector<char> samples(1152 * 4 * 4, 7);
+        out.write(samples.data(), std::streamsize(samples.size()));
+    }
+    const std::string tool = BinDir() + "/mpa-tool enc ";
+    const std::string out = (folder / "out.mp2").string();
+    const struct {
+        std::string line;
+        std::string error;
+    } lines[] = {
+        {"enc -l 2 -b 192 -s 48 -m s -d 5 -c", "enc: the option line has 12 words; the encoder reads the first 10\n"},
+        {"enc -l 2 -b 192 -s 48 -q 0." + std::string(120, '5'),
+         "enc: the option line's word 0.5555555555... has 122 characters; the encoder reads the first 99\n"},
+        // Room for the WAVE file's rate is needed when the line names none.
+        {"enc -l 2 -m s -b 192 -p 1 -e", "enc: the option line has 10 words, the most the encoder reads; give the rate with -s\n"},
+    };
+    for (const auto& l : lines) {
+        std::string text;
+        EXPECT_EQ(RunCommand(tool + "'" + l.line + "' " + wave + " " + out + " 2>&1", &text), 2) << l.line;
+        EXPECT_EQ(text, l.error) << l.line;
+        EXPECT_FALSE(fs::exists(out)) << l.line;
+    }
+    // Ten words are read whole.
+    EXPECT_EQ(RunCommand(tool + "'enc -l 2 -b 192 -s 48 -m s -e' " + wave + " " + out + " 2>&1"), 0);
 }
 
 }  // namespace
