@@ -91,6 +91,10 @@ private:
         outcome_.run.problem = platform::FileProblem(outcome_.indexPath, errno);
         return false;
     }
+    RunStatus FailWrite() {
+        NoteWriteError();
+        return Fail("write error\n");
+    }
 
     RunStatus Build() {
         File stream = OpenRegularFile(streamPath_);
@@ -130,14 +134,14 @@ private:
             if (alpha) {
                 std::vector<index_formats::AlphaIndexEntry> entries;
                 if (!markers.Feed(words.data(), count, entries)) return Fail(markers.Error());
-                if (!index_.Append(entries) && !NoteWriteError()) return Fail("write error\n");
+                if (!index_.Append(entries)) return FailWrite();
             } else if (!pictures.Feed(words.data(), count)) {
                 return Fail(pictures.Error());
             }
             count = ReadBlock(stream.get(), bytes, words);
         }
         if (!alpha && !pictures.Finish()) return Fail(pictures.Error());
-        if (!index_.Commit() && !NoteWriteError()) return Fail("write error\n");
+        if (!index_.Commit()) return FailWrite();
         progress.Finish(total);
         return RunStatus::Done;
     }

@@ -299,8 +299,9 @@ DemuxTrack* Demultiplexer::FindOrCreateTrack(std::uint8_t id) {
     const std::string name = settings_.outputBase + Hex(id);
     auto open = [&](const std::string& path) {
         report_.AddMessage("Creating file " + path);
+        errno = 0;  // a refusal of the run's own (the output is the input) leaves none
         auto sink = Create(path);
-        if (!sink) report_.AddMessage("can't open " + platform::FileProblem(path, errno));
+        if (!sink) report_.AddMessage("can't open " + (errno != 0 ? platform::FileProblem(path, errno) : path));
         return sink;
     };
     report_.AddMessage("");
