@@ -103,7 +103,8 @@ std::string LineCut(const std::string& line) {
         std::istringstream words(line);
         int count = 0;
         for (std::string word; words >> word;) ++count;
-        cut = "the option line has " + std::to_string(count) + " words, the most the encoder reads; give the rate with -s";
+        cut = "the option line has " + std::to_string(count) +
+              " words, the most the encoder reads; give the rate with -s";
     }
     return cut;
 }

@@ -189,7 +189,8 @@ DvResult RunDvAudio(const stream_analysis::VideoAnalysis& video, const stream_an
     ps::RunOutput output(outputPath, {videoPath, audioPath});
     DvResult result = output.Created() ? ReplaceDvAudio(video, *dv, *wave.file, wave.dataBytes, output.Sink(), report)
                                        : Fail(report, output.Fault());
-    if (result.status != RunStatus::Error && !output.Keep()) result = Fail(report, RunFault::WriteFailed, result.frames);
+    if (result.status != RunStatus::Error && !output.Keep())
+        result = Fail(report, RunFault::WriteFailed, result.frames);
     result.problem = output.Problem();
     return result;
 }

@@ -255,7 +255,8 @@ MuxResult RunMuxFiles(MuxInputs inputs, const std::string& videoPath, const std:
     ps::RunOutput output(outputPath, {videoPath, audioPath});
     MuxResult result = output.Created() ? RunMux(inputs, *video, *audio, output.Sink(), report)
                                         : Failed(report, output.Fault());
-    if (result.status != RunStatus::Error && !output.Keep()) result = Failed(report, RunFault::WriteFailed, result.packs);
+    if (result.status != RunStatus::Error && !output.Keep())
+        result = Failed(report, RunFault::WriteFailed, result.packs);
     result.problem = output.Problem();
     return result;
 }

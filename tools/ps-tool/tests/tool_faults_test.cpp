@@ -93,7 +93,7 @@ bool ReadOnlyFolderRefuses(const std::string& folder) {
 // The inputs every tool reads: an MPEG-2 clip with start codes on 4-byte boundaries and its index,
 // a WAVE file, an MPEG audio stream and a program stream of both.
 struct Inputs {
-    std::string clip, wave, audio, video, stream;
+    std::string clip, wave, audio, video, stream, dv;
 };
 
 Inputs MakeInputs(const std::string& dir) {
@@ -109,6 +109,9 @@ Inputs MakeInputs(const std::string& dir) {
     std::vector<std::uint8_t> wave(header.begin(), header.end());
     for (std::uint32_t i = 0; i < bytes; ++i) wave.push_back(std::uint8_t(i * 7 >> (i % 3)));
     ps_testing::WriteFileBytes(in.wave, wave);
+    in.dv = dir + "/in.dv";
+    EXPECT_TRUE(
+        ps_testing::Ffmpeg("-f lavfi -i testsrc=size=720x576:rate=25 -t 1 -pix_fmt yuv420p -c:v dvvideo -f dv " + in.dv));
     in.stream = dir + "/in.ps";
     EXPECT_EQ(velmar_testing::RunCommand(Tool("ps-tool") + " braxel --type 2 --video " + in.video + " --audio " +
                                          in.audio + " --out " + in.stream + " >/dev/null"),
@@ -133,41 +136,43 @@ TEST(ToolFaults, EveryWriteErrorNamesTheFileAndCause) {
     const std::string clipTool = Tool("clip-tool") + " ", psTool = Tool("ps-tool") + " ";
     struct Case {
         const char* what;
-        std::string leaf;  // the output's name in its folder
-        std::function<std::string(const std::string& out)> command;
+        std::string leaf;     // the output's name in its folder
+        std::string command;  // OUT stands for the output
         // The files the run writes, one of which the message names (the output itself unless given).
         std::function<Names(const std::string& out)> files = [](const std::string& out) { return Names{out}; };
         // Puts what the run works on in place beside the output (merge and index work in place).
         std::function<void(const std::string& out)> prepare = [](const std::string&) {};
     };
     const auto beside = [](const std::string& out, const char* extension) {
-        return out.substr(0, out.rfind('.') == std::string::npos || out.rfind('.') < out.rfind('/') ? out.size()
-                                                                                                     : out.rfind('.')) +
-               extension;
+        return fs::path(out).replace_extension(extension).string();
     };
+    const auto withIndex = [&](const char* extension) {
+        return [=](const std::string& out) { return Names{out, beside(out, extension)}; };
+    };
+    const std::string mux = psTool + "braxel --video " + in.video + " --out OUT ";
+    const std::string slowEncoder = "env VELMAR_ACM_DRIVERS=none ";
     const Case cases[] = {
-        {"split video", "cut.mpg", [&](auto& out) { return clipTool + "split " + in.clip + " " + out + " 00:00:00:00 00:00:01:20"; },
-         [&](auto& out) { return Names{out, beside(out, ".mdb")}; }},
-        {"split audio", "cut.wav", [&](auto& out) { return clipTool + "split " + in.wave + " " + out + " 00:00:00:00 00:00:00:20"; }},
-        {"swap", "swapped.mpg", [&](auto& out) { return clipTool + "swap " + in.clip + " " + out; }},
-        {"alpha", "fade.alp", [&](auto& out) { return clipTool + "alpha fade " + out + " --fields 50"; },
-         [&](auto& out) { return Names{out, beside(out, ".adb")}; }},
-        {"index", "clip.mpg", [&](auto& out) { return clipTool + "index " + out; },
-         [&](auto& out) { return Names{beside(out, ".mdb")}; }, [&](auto& out) { CopyInto(in.clip, out); }},
-        {"merge", "a.mpg", [&](auto& out) { return clipTool + "merge " + out + " " + in.clip; },
-         [](auto& out) { return Names{out, out.substr(0, out.size() - 4) + ".mdb"}; },
+        {"split video", "cut.mpg", clipTool + "split " + in.clip + " OUT 00:00:00:00 00:00:01:20", withIndex(".mdb")},
+        {"split audio", "cut.wav", clipTool + "split " + in.wave + " OUT 00:00:00:00 00:00:00:20"},
+        {"swap", "swapped.mpg", clipTool + "swap " + in.clip + " OUT"},
+        {"alpha", "fade.alp", clipTool + "alpha fade OUT --fields 50", withIndex(".adb")},
+        {"index", "clip.mpg", clipTool + "index OUT", [&](auto& out) { return Names{beside(out, ".mdb")}; },
+         [&](auto& out) { CopyInto(in.clip, out); }},
+        {"merge", "a.mpg", clipTool + "merge OUT " + in.clip, withIndex(".mdb"),
          [&](auto& out) {
              CopyInto(in.clip, out);
              CopyInto(beside(in.clip, ".mdb"), beside(out, ".mdb"));
          }},
-        {"braxel", "mux.mpg", [&](auto& out) { return psTool + "braxel --type 2 --video " + in.video + " --audio " + in.audio + " --out " + out; }},
-        {"braxel wave", "audio.mp2", [&](auto& out) { return "env VELMAR_ACM_DRIVERS=none " + psTool + "braxel --type 3 --layer 2 --bitrate 192000 --audio " + in.wave + " --out " + out; }},
-        {"ostrand", "base", [&](auto& out) { return psTool + "ostrand " + in.stream + " " + out; },
+        {"braxel", "mux.mpg", mux + "--type 2 --audio " + in.audio},
+        {"braxel with wave", "mux.mpg", slowEncoder + mux + "--type 2 --audio " + in.wave},
+        {"braxel dv", "dv.dv", psTool + "braxel --type 0 --video " + in.dv + " --audio " + in.wave + " --out OUT"},
+        {"braxel wave", "audio.mp2", slowEncoder + psTool + "braxel --type 3 --layer 2 --audio " + in.wave + " --out OUT"},
+        {"ostrand", "base", psTool + "ostrand " + in.stream + " OUT",
          [](auto& out) { return Names{out + "e0.mpg", out + "c0.mpg"}; }},
-        {"ostrand --decode", "base", [&](auto& out) { return psTool + "ostrand " + in.stream + " " + out + " --decode"; },
+        {"ostrand --decode", "base", psTool + "ostrand " + in.stream + " OUT --decode",
          [](auto& out) { return Names{out + "e0.mpg", out + "c0.mpg", out + "e0.mdb", out + "c0.wav"}; }},
-        {"mpa-tool enc", "out.mp2", [&](auto& out) { return Tool("mpa-tool") + " enc 'enc -l 2 -b 192' " + in.wave + " " + out; }},
-        {"mpa-tool dec", "out.wav", [&](auto& out) { return Tool("mpa-tool") + " dec " + in.audio + " " + out; }},
+        {"mpa-tool enc", "out.mp2", Tool("mpa-tool") + " enc 'enc -l 2 -b 192' " + in.wave + " OUT"},
+        {"mpa-tool dec", "out.wav", Tool("mpa-tool") + " dec " + in.audio + " OUT"},
     };
     const std::string readOnly = dir + "/read-only";
     ASSERT_EQ(mkdir(readOnly.c_str(), 0755), 0);
@@ -192,13 +197,16 @@ TEST(ToolFaults, EveryWriteErrorNamesTheFileAndCause) {
         }
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + ", " + cause);
-            // The long name: a name whose own index name is too long where the run works in place.
+            // The long name: 300 characters; for the index builder, which works on a clip that
+            // exists, a clip of 255 whose index name is too long.
             const std::string leaf = fault != Fault::LongName ? c.leaf
                                      : c.leaf == "clip.mpg" ? std::string(255, 'n')
                                                              : std::string(300, 'n') + ".mpg";
             const std::string out = (fault == Fault::ReadOnlyFolder ? readOnly : dir) + "/" + leaf;
             if (fault != Fault::ReadOnlyFolder) c.prepare(out);
-            const Said said = RunMeeting(fault, c.command(out));
+            std::string command = c.command;
+            command.replace(command.find("OUT"), 3, out);
+            const Said said = RunMeeting(fault, command);
             EXPECT_NE(said.status, 0) << said.text;
             EXPECT_NE(said.status, -1) << "ended by a signal: " << said.text;
             const Names files = c.files(out);
