@@ -10,6 +10,7 @@
 #include <new>
 
 #include "alpha_reader.h"
+#include "platform/file_problem.h"
 #include "platform/regular_file.h"
 
 namespace alpha_stream {
@@ -24,7 +25,7 @@ bool IsDeviceOrPipe(const std::string& path) {
 }  // namespace
 
 bool AlphaOutput::Fail(const std::string& path) {
-    problem_ = path + ": " + std::strerror(errno != 0 ? errno : EIO);
+    problem_ = platform::FileProblem(path, errno);
     return false;
 }
 

@@ -19,10 +19,7 @@ namespace {
 
 RunResult CopySwapped(ToolFile& in, const std::string& source, platform::ReplacingFile& out,
                       const std::string& destination, platform::RunReport& run) {
-    auto failed = [&run](const std::string& path) {
-        run.AddMessage(IoProblem(path, errno));
-        return kFileError;
-    };
+    auto failed = [&run](const std::string& path) { return FileFault(run, IoProblem(path, errno)); };
     const auto size = in.Size();
     if (!size) return failed(source);
     std::vector<std::uint8_t> block(kByteSwapBlock);
@@ -49,20 +46,11 @@ RunResult ByteSwapFile(const std::string& source, const std::string& destination
     run.SetProgress(0);
     if (platform::IsSameFile(source, destination)) return kOverInput;
     auto in = ToolFile::Open(source, ToolFile::Mode::Read);
-    if (!in) {
-        run.AddMessage(InputProblem(source));
-        return kFileError;
-    }
+    if (!in) return FileFault(run, InputProblem(source));
     platform::ReplacingFile out;
     errno = 0;
-    if (!out.Open(destination, source)) {
-        run.AddMessage(OutputProblem(destination, errno));
-        return kFileError;
-    }
-    const RunResult copied = CopySwapped(*in, source, out, destination, run);
-    const RunResult result = FinishOutput(out, copied);
-    if (result == kFileError && copied != kFileError) run.AddMessage(IoProblem(destination, errno));
-    return result;
+    if (!out.Open(destination, source)) return FileFault(run, OutputProblem(destination, errno));
+    return FinishOutput(out, CopySwapped(*in, source, out, destination, run), destination, run);
 }
 
 }  // namespace file_tools

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -33,10 +34,17 @@ std::optional<index_formats::PictureIndexRecord> ReadRecord(ToolFile& index, std
     return index_formats::PictureIndexRecord::Decode(bytes.data());
 }
 
-// Copies `count` bytes from `in` to `out`; `first` may replace the beginning of the first block.
-// A source that ends early is a file error: the range came from an index that does not match it.
-RunResult CopyRange(ToolFile& in, platform::ReplacingFile& out, std::uint64_t count, platform::RunReport& run,
-                    const std::uint8_t* first = nullptr, std::size_t firstSize = 0) {
+// The file error of a read of `path` that gave less than asked: the system's error, or, at the
+// end of the file, the range came from an index that does not match it.
+RunResult ShortRead(platform::RunReport& run, const std::string& path, long long got) {
+    return FileFault(run, got < 0 ? IoProblem(path, errno) : path + ": ends before the range its index gives");
+}
+
+// Copies `count` bytes from `in` (named `from`) to `out` (named `to`); `first` may replace the
+// beginning of the first block. A source that ends early is a file error.
+RunResult CopyRange(ToolFile& in, const std::string& from, platform::ReplacingFile& out, const std::string& to,
+                    std::uint64_t count, platform::RunReport& run, const std::uint8_t* first = nullptr,
+                    std::size_t firstSize = 0) {
     std::vector<std::uint8_t> block(kSplitBlock);
     platform::ProgressStepper progress(run, count);
     std::uint64_t done = 0;
@@ -44,11 +52,11 @@ RunResult CopyRange(ToolFile& in, platform::ReplacingFile& out, std::uint64_t co
         if (run.StopRequested()) return kCanceled;
         const std::size_t want = std::size_t(std::min<std::uint64_t>(block.size(), count - done));
         const long long n = in.Read(block.data(), want);
-        if (n != (long long)want) return kFileError;
+        if (n != (long long)want) return ShortRead(run, from, n);
         if (done == 0 && first) std::memcpy(block.data(), first, std::min(firstSize, want));
         done += want;
         progress.Advance(done);
-        if (!out.Write(block.data(), want)) return kFileError;
+        if (!out.Write(block.data(), want)) return FileFault(run, IoProblem(to, errno));
     }
     progress.Finish(done);
     return kDone;
@@ -178,9 +186,11 @@ RunResult CopyVideoData(const std::string& source, const std::string& destinatio
     // A group holds at least one picture: an empty or backward range comes from a damaged index.
     if (sel.endByte <= sel.startByte) return kFileError;
     auto in = ToolFile::Open(source, ToolFile::Mode::Read);
-    if (!in || !in->Seek(sel.startByte)) return kFileError;
-    if (!out.Open(destination, source)) return kFileError;
-    return CopyRange(*in, out, sel.endByte - sel.startByte, run);
+    if (!in) return FileFault(run, InputProblem(source));
+    if (!in->Seek(sel.startByte)) return FileFault(run, IoProblem(source, errno));
+    errno = 0;
+    if (!out.Open(destination, source)) return FileFault(run, OutputProblem(destination, errno));
+    return CopyRange(*in, source, out, destination, sel.endByte - sel.startByte, run);
 }
 
 }  // namespace
@@ -188,13 +198,13 @@ RunResult CopyVideoData(const std::string& source, const std::string& destinatio
 RunResult SplitVideoData(const std::string& source, const std::string& destination, const SplitSelection& sel,
                          platform::RunReport& run) {
     platform::ReplacingFile out;
-    return FinishOutput(out, CopyVideoData(source, destination, sel, run, out));
+    return FinishOutput(out, CopyVideoData(source, destination, sel, run, out), destination, run);
 }
 
 namespace {
 
-RunResult CopyRebasedRecords(ToolFile& in, platform::ReplacingFile& out, const SplitSelection& sel,
-                             platform::RunReport& run) {
+RunResult CopyRebasedRecords(ToolFile& in, const std::string& from, platform::ReplacingFile& out,
+                             const std::string& to, const SplitSelection& sel, platform::RunReport& run) {
     const std::int64_t first = sel.FirstFrame();
     const std::int64_t records = std::int64_t(sel.endField / 2) + sel.endPicturesToGroupEnd - first;
     if (first < 0 || records <= 0 || !in.Seek(std::uint64_t(first) * kPictureIndexRecordSize))
@@ -211,7 +221,7 @@ RunResult CopyRebasedRecords(ToolFile& in, platform::ReplacingFile& out, const S
     while (done < total) {
         if (run.StopRequested()) return kCanceled;
         const std::size_t want = std::size_t(std::min<std::uint64_t>(block.size(), total - done));
-        if (in.Read(block.data(), want) != (long long)want) return kFileError;
+        if (const long long n = in.Read(block.data(), want); n != (long long)want) return ShortRead(run, from, n);
         done += want;
         progress.Advance(done);
         for (std::size_t i = 0; i < want; i += kPictureIndexRecordSize, --left) {
@@ -224,7 +234,7 @@ RunResult CopyRebasedRecords(ToolFile& in, platform::ReplacingFile& out, const S
             PutLe32(record, low - rebaseLow);
             PutLe32(record + 4, high << 16 | (second & 0xFFFF));
         }
-        if (!out.Write(block.data(), want)) return kFileError;
+        if (!out.Write(block.data(), want)) return FileFault(run, IoProblem(to, errno));
     }
     progress.Finish(done);
     return kDone;
@@ -236,10 +246,12 @@ RunResult CopySplitIndex(const std::string& source, const std::string& destinati
     run.SetProgress(0);
     if (SplitWouldOverwriteInput(source, destination, true)) return kOverInput;
     const std::string sourceIndex = PictureIndexPathBeside(source);
+    const std::string index = PictureIndexPathBeside(destination);
     auto in = ToolFile::Open(sourceIndex, ToolFile::Mode::Read);
-    if (!in) return kFileError;
-    if (!out.Open(PictureIndexPathBeside(destination), sourceIndex)) return kFileError;
-    return CopyRebasedRecords(*in, out, sel, run);
+    if (!in) return FileFault(run, InputProblem(sourceIndex));
+    errno = 0;
+    if (!out.Open(index, sourceIndex)) return FileFault(run, OutputProblem(index, errno));
+    return CopyRebasedRecords(*in, sourceIndex, out, index, sel, run);
 }
 
 }  // namespace
@@ -247,7 +259,8 @@ RunResult CopySplitIndex(const std::string& source, const std::string& destinati
 RunResult WriteSplitIndex(const std::string& source, const std::string& destination, const SplitSelection& sel,
                           platform::RunReport& run) {
     platform::ReplacingFile out;
-    return FinishOutput(out, CopySplitIndex(source, destination, sel, run, out));
+    return FinishOutput(out, CopySplitIndex(source, destination, sel, run, out), PictureIndexPathBeside(destination),
+                        run);
 }
 
 RunResult SplitVideo(const std::string& source, const std::string& destination, const SplitSelection& sel,
@@ -267,8 +280,9 @@ RunResult SplitVideo(const std::string& source, const std::string& destination, 
         run.AddMessage(group.Problem());
         return kFileError;
     }
-    if (!data.Commit()) return kFileError;
+    if (!data.Commit()) return FileFault(run, IoProblem(destination, errno));
     if (index.Commit()) return result;
+    run.AddMessage(IoProblem(PictureIndexPathBeside(destination), errno));
     // The new cut is in place and its index could not follow: an older index would point into
     // the wrong pictures, so it goes.
     platform::RemoveIncompleteOutput(PictureIndexPathBeside(destination));
@@ -281,15 +295,17 @@ RunResult SplitAudioToWav(const std::string& source, const std::string& destinat
     if (SplitWouldOverwriteInput(source, destination, false)) return kOverInput;
     if (sel.endByte < sel.startByte) return kFileError;
     auto in = ToolFile::Open(source, ToolFile::Mode::Read);
-    if (!in) return kFileError;
+    if (!in) return FileFault(run, InputProblem(source));
     const std::uint64_t shift = WaveDataShift(*in);
-    if (!in->Seek(sel.startByte + shift)) return kFileError;
+    if (!in->Seek(sel.startByte + shift)) return FileFault(run, IoProblem(source, errno));
     platform::ReplacingFile out;
-    if (!out.Open(destination, source)) return kFileError;
+    errno = 0;
+    if (!out.Open(destination, source)) return FileFault(run, OutputProblem(destination, errno));
     const std::uint64_t count = sel.endByte - sel.startByte;
     // The header takes the place of the range's first bytes: the file is exactly `count` long.
     const auto header = wav::MakeWavHeader(sampleRate, 2, count >= wav::kWavHeaderSize ? count - wav::kWavHeaderSize : 0);
-    return FinishOutput(out, CopyRange(*in, out, count, run, header.data(), header.size()));
+    return FinishOutput(out, CopyRange(*in, source, out, destination, count, run, header.data(), header.size()),
+                        destination, run);
 }
 
 }  // namespace file_tools

@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "platform/file_problem.h"
 
 namespace file_tools {
 
@@ -55,7 +56,12 @@ bool ToolFile::Write(const void* data, std::size_t size) { return platform::Writ
 
 bool ToolFile::Truncate(std::uint64_t size) { return ::ftruncate(fd_, off_t(size)) == 0; }
 
-std::string IoProblem(const std::string& path, int error) { return path + ": " + std::strerror(error); }
+std::string IoProblem(const std::string& path, int error) { return platform::FileProblem(path, error); }
+
+RunResult FileFault(platform::RunReport& run, const std::string& problem) {
+    run.AddMessage(problem);
+    return kFileError;
+}
 
 std::string InputProblem(const std::string& path) {
     struct stat info {};
@@ -79,12 +85,13 @@ std::string ExtensionOf(const std::string& path) {
     return path.substr(stem.size() - 4);
 }
 
-RunResult FinishOutput(platform::ReplacingFile& output, RunResult result) {
+RunResult FinishOutput(platform::ReplacingFile& output, RunResult result, const std::string& path,
+                       platform::RunReport& run) {
     if (result != kDone && result != kCanceled) {
         output.Discard();
         return result;
     }
-    return output.Commit() ? result : kFileError;
+    return output.Commit() ? result : FileFault(run, IoProblem(path, errno));
 }
 
 }  // namespace file_tools

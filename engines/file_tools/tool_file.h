@@ -55,6 +55,8 @@ std::string InputProblem(const std::string& path);
 std::string OutputProblem(const std::string& path, int error);
 // "<path>: <the system's error>" for a read or write that failed with `error`.
 std::string IoProblem(const std::string& path, int error);
+// A file error whose cause is `problem` (one of the above): listed as the run's last message.
+RunResult FileFault(platform::RunReport& run, const std::string& problem);
 
 // The .mdb picture index beside a stream file, named as the index builder names it.
 inline std::string PictureIndexPathBeside(const std::string& streamPath) {
@@ -63,8 +65,10 @@ inline std::string PictureIndexPathBeside(const std::string& streamPath) {
 // The extension with its dot ("" when the name has none; a dot that starts the name is none).
 std::string ExtensionOf(const std::string& path);
 
-// Ends an output: put in place when the run is done or cancelled (the destination keeps what was
-// written), dropped on any other result, so that no failed run leaves a file behind.
-RunResult FinishOutput(platform::ReplacingFile& output, RunResult result);
+// Ends the output at `path`: put in place when the run is done or cancelled (the destination keeps
+// what was written), dropped on any other result, so that no failed run leaves a file behind. An
+// output that cannot be put in place is a file error named in `run`.
+RunResult FinishOutput(platform::ReplacingFile& output, RunResult result, const std::string& path,
+                       platform::RunReport& run);
 
 }  // namespace file_tools

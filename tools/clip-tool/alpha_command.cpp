@@ -10,6 +10,7 @@
 
 #include "alpha_stream/alpha_generators.h"
 #include "index_formats/index_files.h"
+#include "platform/file_problem.h"
 #include "subcommands/subcommands.h"
 
 namespace {
@@ -84,8 +85,7 @@ int RunAlpha(int argc, char** argv) {
         params.type == kDissolve ? GenerateDissolveAlpha(params, run) : GenerateFadeCrossAlpha(params, run);
     if (result.status == platform::RunStatus::Done) return 0;
     // A file error names the file and its cause, as the other tools do.
-    std::fprintf(stderr, "clip-tool alpha: %s%s%s\n", result.error.c_str(), run.problem.empty() ? "" : " ",
-                 run.problem.c_str());
+    std::fprintf(stderr, "clip-tool alpha: %s\n", platform::WithProblem(result.error, run.problem).c_str());
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "file_tools/tool_run.h"
+#include "platform/file_problem.h"
 
 // A headless run: nothing asks it to stop; it keeps the engine's last message, the cause of a
 // file error.
@@ -22,9 +23,7 @@ inline int ReportToolResult(const char* command, const platform::RunResult& resu
         std::fprintf(stderr, "clip-tool %s: cancelled\n", command);
     else if (result.overInput)
         std::fprintf(stderr, "clip-tool %s: %s\n", command, sameFileText);
-    else if (run.cause.empty())
-        std::fprintf(stderr, "clip-tool %s: file error\n", command);
     else
-        std::fprintf(stderr, "clip-tool %s: file error: %s\n", command, run.cause.c_str());
+        std::fprintf(stderr, "clip-tool %s: %s\n", command, platform::WithProblem("file error", run.cause).c_str());
     return 1;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "index_builder/index_builder.h"
+#include "platform/file_problem.h"
 #include "subcommands/subcommands.h"
 
 namespace {
@@ -35,7 +36,7 @@ int RunIndex(int argc, char** argv) {
             return 1;
         default: break;
     }
-    std::fprintf(stderr, "clip-tool index: %s", outcome.run.error.c_str());
+    std::fprintf(stderr, "clip-tool index: %s", platform::WithProblem(outcome.run.error, outcome.run.problem).c_str());
     std::printf("result 0: failed, no index\n");
     return 1;
 }

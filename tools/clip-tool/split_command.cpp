@@ -62,11 +62,12 @@ int RunSplit(int argc, char** argv) {
     const auto audio = AudioTimebase::Of(rate, standard == velmar::TvStandard::Ntsc);
     const auto length = SplitSourceLength(source, video, audio);
     if (!length) {
-        // A missing file is not found; a folder, pipe or device, or one that cannot be opened, says so.
+        // A missing file is not found; a folder, pipe or device, a link loop, or one that cannot be
+        // opened says why.
         const std::string needed = video ? PictureIndexPathBeside(source) : source;
         const std::string problem = InputProblem(needed);
         std::error_code error;
-        if (problem.empty() || !std::filesystem::exists(needed, error))
+        if (problem.empty() || (!std::filesystem::exists(needed, error) && !error))
             std::fprintf(stderr, "clip-tool split: Can't find file %s\n", needed.c_str());
         else
             std::fprintf(stderr, "clip-tool split: %s\n", problem.c_str());

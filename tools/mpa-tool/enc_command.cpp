@@ -1,21 +1,21 @@
 // mpa-tool enc "OPTION LINE" IN.wav OUT.mpa: encodes a 16-bit PCM WAVE file frame by frame.
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <cstring>
-#include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include <sstream>
-
 #include "mpa_encoder/encoder.h"
-#include "platform/replacing_file.h"
-#include "platform/regular_file.h"
 #include "mpeg_audio/console.h"
 #include "platform/c_file.h"
+#include "platform/file_problem.h"
 #include "platform/kernel.h"
+#include "platform/regular_file.h"
+#include "platform/replacing_file.h"
 #include "subcommands/subcommands.h"
 #include "wave_format/wave_header.h"
 
@@ -37,8 +37,7 @@ bool OpenWave(const char* path, WaveInput& wave, std::string& error) {
     // A pipe or a device could be read for ever.
     wave.file = platform::OpenRegularFile(path, "rb");
     if (!wave.file) {
-        const bool other = std::filesystem::exists(path) && !platform::IsRegularFile(path);
-        error = std::string("cannot open ") + path + (other ? ": not a regular file" : "");
+        error = "cannot open " + platform::OpenProblem(path, errno);
         return false;
     }
     std::FILE* f = wave.file.get();
@@ -86,23 +85,28 @@ std::string Khz(long hz) {
     return text;
 }
 
-// The encoder reads the first ten words of its line: the WAVE file's rate goes in as one word
-// right after the program's name, so it can never push the caller's own last option out.
-bool AddWaveRate(std::string& line, long hz, std::string& error) {
-    constexpr int kEncoderWords = 10;
-    std::istringstream words(line);
-    int count = 0;
-    std::string word;
-    while (words >> word) ++count;
-    if (count >= kEncoderWords) {
-        error = "the option line has " + std::to_string(count) + " words, the most the encoder reads; give the rate with -s";
-        return false;
-    }
+// The line with the WAVE file's rate as one word right after the program's name, where it can
+// never push the caller's own last option out.
+std::string WithWaveRate(std::string line, long hz) {
     const std::size_t nameEnd = line.find(' ', line.find_first_not_of(' '));
     const std::string rate = " -s" + Khz(hz);
     if (nameEnd == std::string::npos) line += rate;
     else line.insert(nameEnd, rate);
-    return true;
+    return line;
+}
+
+// Why the encoder would not read the whole line, once the WAVE file's rate is added where it names none.
+std::string LineCut(const std::string& line) {
+    if (NamesRate(line)) return mpa::OptionLineCut(line);
+    std::string cut = mpa::OptionLineCut(line);
+    if (cut.empty() && !mpa::OptionLineCut(WithWaveRate(line, 48000)).empty()) {
+        std::istringstream words(line);
+        int count = 0;
+        for (std::string word; words >> word;) ++count;
+        cut = "the option line has " + std::to_string(count) +
+              " words, the most the encoder reads; give the rate with -s";
+    }
+    return cut;
 }
 
 constexpr const char* kEncHelp =
@@ -117,7 +121,8 @@ constexpr const char* kEncHelp =
     "  -d n|5|c     emphasis: none, 50/15 us, CCITT J.17\n"
     "  -e           CRC protection;  -c copyright;  -o original\n"
     "  -q value     model 2's quality, 0.01 to 100\n"
-    "The option line is checked before OUT.mpa is created: a bad line leaves no file.\n";
+    "The encoder reads the line's first 10 words, each up to 99 characters: a longer line is refused\n"
+    "(exit code 2). The option line is checked before OUT.mpa is created: a bad line leaves no file.\n";
 
 // The engine's messages name their program themselves ("enc: -l layer ..."): no second prefix.
 void PrintError(const std::string& error) {
@@ -143,17 +148,18 @@ int RunEnc(int argc, char** argv) {
         std::fputs(kEncHelp, stderr);
         return 2;
     }
+    // Words past what the encoder reads would be dropped without a word (emphasis, copyright lost).
+    std::string error = LineCut(argv[0]);
+    if (!error.empty()) {
+        PrintError(error);
+        return 2;
+    }
     WaveInput wave;
-    std::string error;
     if (!OpenWave(argv[1], wave, error)) {
         PrintError(error);
         return 1;
     }
-    std::string line = argv[0];
-    if (!NamesRate(line) && !AddWaveRate(line, wave.rate, error)) {
-        PrintError(error);
-        return 1;
-    }
+    const std::string line = NamesRate(argv[0]) ? argv[0] : WithWaveRate(argv[0], wave.rate);
     mpa::Encoder encoder;
     // The set-up's notes (padding, allocation table) are the encoder's bookkeeping, not news for
     // every run; a failed set-up says why through LastError.
@@ -176,7 +182,7 @@ int RunEnc(int argc, char** argv) {
     // Written under a temporary name and put in place only when the whole stream is written.
     platform::ReplacingFile out;
     if (!out.Open(argv[2], argv[1])) {
-        std::fprintf(stderr, "enc: cannot create %s\n", argv[2]);
+        PrintError("cannot create " + platform::FileProblem(argv[2], errno));
         return 1;
     }
     const bool singleChannel = encoder.Header().mode == mpa::kSingleChannel;
@@ -203,7 +209,7 @@ int RunEnc(int argc, char** argv) {
             break;
         }
         if (!out.Write(coded.data(), static_cast<std::size_t>(bits / 8))) {
-            std::fprintf(stderr, "enc: write error on %s\n", argv[2]);
+            PrintError("cannot write " + platform::FileProblem(argv[2], errno));
             status = 1;
             break;
         }
@@ -213,13 +219,13 @@ int RunEnc(int argc, char** argv) {
         coded.resize(mpa::Encoder::kFlushBufferBytes);
         long bits = encoder.Flush(coded.data(), coded.size());
         if (bits < 0 || !out.Write(coded.data(), static_cast<std::size_t>(bits / 8))) {
-            PrintError(bits < 0 ? encoder.LastError() : std::string("write error"));
+            PrintError(bits < 0 ? encoder.LastError() : "cannot write " + platform::FileProblem(argv[2], errno));
             status = 1;
         }
     }
     // A cut stream would pass for a whole one: a failed run leaves what was at the name.
     if (status == 0 && !out.Commit()) {
-        std::fprintf(stderr, "enc: write error on %s\n", argv[2]);
+        PrintError("cannot write " + platform::FileProblem(argv[2], errno));
         status = 1;
     }
     return status;

@@ -4,6 +4,7 @@
 
 #include "command_options.h"
 #include "console_report.h"
+#include "platform/file_problem.h"
 #include "platform/profile.h"
 #include "stream_jobs/real_engines.h"
 #include "subcommands/subcommands.h"
@@ -54,7 +55,7 @@ int RunOstrand(int argc, char** argv) {
     ConsoleReport report;
     report.AddMessage("Ready !!!");
     const platform::RunResult result = engine.Run(job, report);
-    PrintErrorBox(result.error);
+    PrintErrorBox(platform::WithProblem(result.error, result.problem));
     return result.status == platform::RunStatus::Done ? 0 : 1;
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "index_builder/picture_scan.h"
 #include "index_formats/index_files.h"
 #include "platform/c_file.h"
+#include "platform/file_problem.h"
 #include "platform/kernel.h"
 #include "platform/regular_file.h"
 #include "platform/run_report.h"
@@ -84,10 +86,22 @@ private:
         outcome_.run.error = std::move(message);
         return RunStatus::Error;
     }
+    // The box says "write error" alone; the headless tool adds the index and the system's cause.
+    bool NoteWriteError() {
+        outcome_.run.problem = platform::FileProblem(outcome_.indexPath, errno);
+        return false;
+    }
+    RunStatus FailWrite() {
+        NoteWriteError();
+        return Fail("write error\n");
+    }
 
     RunStatus Build() {
         File stream = OpenRegularFile(streamPath_);
-        if (!stream) return Fail(Printf("can't open %s\n", streamPath_));
+        if (!stream) {
+            outcome_.run.problem = platform::OpenCause(errno);  // the text names the file
+            return Fail(Printf("can't open %s\n", streamPath_));
+        }
         struct stat info {};
         if (fstat(fileno(stream.get()), &info) != 0) return Fail(Printf("can't open %s\n", streamPath_));
         const std::uint64_t size = std::uint64_t(info.st_size);
@@ -101,11 +115,14 @@ private:
         outcome_.indexPath = index_formats::IndexPathBeside(streamPath_, alpha ? ".adb" : ".mdb");
         if (platform::IsSameFile(outcome_.indexPath, streamPath_))
             return Fail(Printf("the index %s would replace the stream itself\n", outcome_.indexPath));
-        if (!index_.Open(outcome_.indexPath, streamPath_)) return Fail(Printf("can't open %s\n", outcome_.indexPath));
+        if (!index_.Open(outcome_.indexPath, streamPath_)) {
+            outcome_.run.problem = platform::SystemCause(errno);  // the text names the file
+            return Fail(Printf("can't open %s\n", outcome_.indexPath));
+        }
         report_.AddMessage(Printf(StatusFormat(outcome_.kind), outcome_.indexPath));
 
         PictureIndexScan pictures(outcome_.kind == StreamKind::Mpeg2Reversed,
-                                  [this](const auto& group) { return index_.Append(group); });
+                                  [this](const auto& group) { return index_.Append(group) || NoteWriteError(); });
         AlphaIndexScan markers(outcome_.kind == StreamKind::Alpha ? kAlphaMarker : kAlphaMarkerReversed);
         platform::ProgressStepper progress(report_, size);
         std::uint64_t total = 0;
@@ -117,14 +134,14 @@ private:
             if (alpha) {
                 std::vector<index_formats::AlphaIndexEntry> entries;
                 if (!markers.Feed(words.data(), count, entries)) return Fail(markers.Error());
-                if (!index_.Append(entries)) return Fail("write error\n");
+                if (!index_.Append(entries)) return FailWrite();
             } else if (!pictures.Feed(words.data(), count)) {
                 return Fail(pictures.Error());
             }
             count = ReadBlock(stream.get(), bytes, words);
         }
         if (!alpha && !pictures.Finish()) return Fail(pictures.Error());
-        if (!index_.Commit()) return Fail("write error\n");
+        if (!index_.Commit()) return FailWrite();
         progress.Finish(total);
         return RunStatus::Done;
     }

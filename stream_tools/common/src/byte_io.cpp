@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/regular_file.h"
@@ -42,35 +43,42 @@ std::unique_ptr<FileSink> FileSink::Create(const std::string& path, std::initial
     return sink;
 }
 
+bool FileSink::Fail() {
+    if (!failed_) error_ = errno != 0 ? errno : EIO;
+    failed_ = true;
+    errno = error_;
+    return false;
+}
+
 bool FileSink::Write(const std::uint8_t* src, std::size_t n) {
-    if (failed_) return false;
+    if (failed_) return Fail();
     if (buffer_.size() + n > kFileBufferBytes && !Finish()) return false;
     if (n < kFileBufferBytes) {
         buffer_.insert(buffer_.end(), src, src + n);
         return true;
     }
-    failed_ = !file_.Write(src, n);
-    return !failed_;
+    return file_.Write(src, n) || Fail();
 }
 
 bool FileSink::WriteAt(std::uint64_t offset, const std::uint8_t* src, std::size_t n) {
     if (!Finish()) return false;
-    failed_ = !file_.WriteAt(offset, src, n);
-    return !failed_;
+    return file_.WriteAt(offset, src, n) || Fail();
 }
 
 bool FileSink::Finish() {
-    if (!failed_ && !buffer_.empty()) failed_ = !file_.Write(buffer_.data(), buffer_.size());
+    if (failed_) return Fail();
+    const bool written = buffer_.empty() || file_.Write(buffer_.data(), buffer_.size());
     buffer_.clear();
-    return !failed_;
+    return written || Fail();
 }
 
 bool FileSink::Commit() {
     if (!Finish()) {
         file_.Discard();
-        return false;
+        return Fail();
     }
-    return file_.Commit();
+    errno = 0;
+    return file_.Commit() || Fail();
 }
 
 std::size_t MemorySource::Read(std::uint8_t* dst, std::size_t n) {

@@ -25,6 +25,8 @@ public:
     bool Finish();
     // Puts the finished WAVE file in place.
     bool Commit() { return wav_->Commit(); }
+    // The system's error of the WAVE file's failed write (ByteSink::Error).
+    int Error() const { return wav_->Error(); }
 
 private:
     bool ParseFirstHeader();

@@ -1,11 +1,13 @@
 #include "ps_demux/demux.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
 #include "audio_track.h"
+#include "platform/file_problem.h"
 #include "platform/replacing_file.h"
 #include "platform/kernel.h"
 #include "ps_common/lookahead_reader.h"
@@ -83,6 +85,8 @@ private:
     void FinishTracks();
     void CommitTrack(DemuxTrack& track);
     void WriteFailed(const std::string& path);
+    // "FILE: CAUSE" of the track file at `path` whose write failed; the name alone where the cause is not a write.
+    std::string WriteProblem(const std::string& path) const;
     // A video track's .mdb, dropped unwritten.
     void RemoveIndex(DemuxTrack& track);
     std::unique_ptr<ps::ByteSink> Create(const std::string& path);
@@ -123,8 +127,18 @@ std::unique_ptr<ps::ByteSink> Demultiplexer::Create(const std::string& path) {
     return ps::FileSink::Create(path, {inputPath_});
 }
 
+std::string Demultiplexer::WriteProblem(const std::string& path) const {
+    // A track whose creation failed is not listed yet: errno is still its sink's then.
+    int error = errno;
+    for (const auto& t : tracks_) {
+        if (path == t->mpgPath) error = t->mpg->Error();
+        if (path == t->sidePath) error = t->mdb ? t->mdb->Error() : t->audio ? t->audio->Error() : 0;
+    }
+    return error != 0 ? platform::FileProblem(path, error) : path;
+}
+
 void Demultiplexer::WriteFailed(const std::string& path) {
-    report_.AddMessage(std::string(kCouldNotWrite) + " " + path);
+    report_.AddMessage(platform::WithProblem(kCouldNotWrite, WriteProblem(path)));
     writeFailed_ = true;
 }
 
@@ -285,8 +299,9 @@ DemuxTrack* Demultiplexer::FindOrCreateTrack(std::uint8_t id) {
     const std::string name = settings_.outputBase + Hex(id);
     auto open = [&](const std::string& path) {
         report_.AddMessage("Creating file " + path);
+        errno = 0;  // a refusal of the run's own (the output is the input) leaves none
         auto sink = Create(path);
-        if (!sink) report_.AddMessage("can't open " + path);
+        if (!sink) report_.AddMessage("can't open " + (errno != 0 ? platform::FileProblem(path, errno) : path));
         return sink;
     };
     report_.AddMessage("");

@@ -187,9 +187,11 @@ DvResult RunDvAudio(const stream_analysis::VideoAnalysis& video, const stream_an
     if (!wave.opened) return Fail(report, RunFault::CantOpenAudio);
     if (!wave.file) return Fail(report, RunFault::DvNeedsWave);
     ps::RunOutput output(outputPath, {videoPath, audioPath});
-    if (!output.Created()) return Fail(report, output.Fault());
-    DvResult result = ReplaceDvAudio(video, *dv, *wave.file, wave.dataBytes, output.Sink(), report);
-    if (result.status != RunStatus::Error && !output.Keep()) return Fail(report, RunFault::WriteFailed, result.frames);
+    DvResult result = output.Created() ? ReplaceDvAudio(video, *dv, *wave.file, wave.dataBytes, output.Sink(), report)
+                                       : Fail(report, output.Fault());
+    if (result.status != RunStatus::Error && !output.Keep())
+        result = Fail(report, RunFault::WriteFailed, result.frames);
+    result.problem = output.Problem();
     return result;
 }
 

@@ -17,7 +17,7 @@ stream_analysis::AudioAnalysis RealMuxEngine::AnalyzeAudio(const std::string& pa
 
 namespace {
 RunResult FromMux(const ps_mux::MuxResult& result) {
-    return {result.status, ps::ErrorBoxText(result.fault, result.encoderError)};
+    return {result.status, ps::ErrorBoxText(result.fault, result.encoderError), false, result.problem};
 }
 }  // namespace
 
@@ -39,7 +39,7 @@ RunResult RealMuxEngine::Run(const MuxJob& job, platform::RunReport& report) {
     if (job.outputType == 0) {
         const dv_audio::DvResult result =
             dv_audio::RunDvAudio(job.video, job.audio, job.videoPath, job.audioPath, job.outputPath, report);
-        return {result.status, ps::ErrorBoxText(result.fault)};
+        return {result.status, ps::ErrorBoxText(result.fault), false, result.problem};
     }
     return FromMux(wave_convert::RunWaveToMpeg(wave, job.outputPath, report));
 }

@@ -253,9 +253,11 @@ MuxResult RunMuxFiles(MuxInputs inputs, const std::string& videoPath, const std:
     auto audio = ps::FileSource::Open(audioPath);
     if (!audio) return Failed(report, RunFault::CantOpenAudio);
     ps::RunOutput output(outputPath, {videoPath, audioPath});
-    if (!output.Created()) return Failed(report, output.Fault());
-    MuxResult result = RunMux(inputs, *video, *audio, output.Sink(), report);
-    if (result.status != RunStatus::Error && !output.Keep()) return Failed(report, RunFault::WriteFailed, result.packs);
+    MuxResult result = output.Created() ? RunMux(inputs, *video, *audio, output.Sink(), report)
+                                        : Failed(report, output.Fault());
+    if (result.status != RunStatus::Error && !output.Keep())
+        result = Failed(report, RunFault::WriteFailed, result.packs);
+    result.problem = output.Problem();
     return result;
 }
 

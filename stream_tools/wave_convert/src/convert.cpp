@@ -22,6 +22,13 @@ MuxResult Fail(platform::RunReport& report, RunFault fault) {
     return {RunStatus::Error, fault, 0};
 }
 
+// The output could not be created, written or put in place: the result names it and the cause.
+MuxResult OutputFailed(platform::RunReport& report, const ps::RunOutput& output, RunFault fault) {
+    MuxResult result = Fail(report, fault);
+    result.problem = output.Problem();
+    return result;
+}
+
 // The encoder failed: its own words go with the result.
 MuxResult EncoderFailed(platform::RunReport& report, const std::string& words) {
     MuxResult result = Fail(report, RunFault::EncoderFailed);
@@ -105,7 +112,7 @@ MuxResult RunWaveToMpeg(const WaveSettings& wave, const std::string& outputPath,
     OpenedWave in = OpenWave(wave);
     if (!in.file) return Fail(report, in.fault);
     ps::RunOutput output(outputPath, {wave.audioPath});
-    if (!output.Created()) return Fail(report, output.Fault());
+    if (!output.Created()) return OutputFailed(report, output, output.Fault());
     ps::ByteSink* out = &output.Sink();
     report.SetStatus(RunStatus::Processing);
 
@@ -120,7 +127,7 @@ MuxResult RunWaveToMpeg(const WaveSettings& wave, const std::string& outputPath,
     std::uint64_t written = 0;
     for (;;) {
         if (report.StopRequested()) {
-            if (!output.Keep()) return Fail(report, RunFault::WriteFailed);
+            if (!output.Keep()) return OutputFailed(report, output, RunFault::WriteFailed);
             report.SetStatus(RunStatus::Canceled);
             return {RunStatus::Canceled, RunFault::None, 0};
         }
@@ -128,12 +135,12 @@ MuxResult RunWaveToMpeg(const WaveSettings& wave, const std::string& outputPath,
         if (next == WaveEncoder::Next::Failed) return EncoderFailed(report, encoder.Error());
         if (next == WaveEncoder::Next::End) break;
         progress.Unit(encoder.BytesRead());
-        if (!out->Write(frame.data(), frame.size())) return Fail(report, RunFault::WriteFailed);
+        if (!out->Write(frame.data(), frame.size())) return OutputFailed(report, output, RunFault::WriteFailed);
         written += frame.size();
     }
     // Samples in and nothing out: the codec failed without saying so.
     if (encoder.BytesRead() > 0 && written == 0) return EncoderFailed(report, kEncoderError);
-    if (!output.Keep()) return Fail(report, RunFault::WriteFailed);
+    if (!output.Keep()) return OutputFailed(report, output, RunFault::WriteFailed);
     progress.Finish(encoder.BytesRead());
     report.SetStatus(RunStatus::Done);
     return {RunStatus::Done, RunFault::None, 0};
@@ -150,7 +157,7 @@ MuxResult RunMuxWithWave(ps_mux::MuxInputs inputs, const std::string& videoPath,
     OpenedWave in = OpenWave(wave);
     if (!in.file) return Fail(report, in.fault == RunFault::AudioNotValid ? RunFault::InputsNotValid : in.fault);
     ps::RunOutput output(outputPath, {videoPath, wave.audioPath});
-    if (!output.Created()) return Fail(report, output.Fault());
+    if (!output.Created()) return OutputFailed(report, output, output.Fault());
 
     WaveEncoder encoder(in.pcm, wave.layer, wave.bitrate, *wave.registry);
     if (!encoder.Start(report)) return EncoderFailed(report, encoder.Error());
@@ -175,7 +182,8 @@ MuxResult RunMuxWithWave(ps_mux::MuxInputs inputs, const std::string& videoPath,
     if (audio.Failed()) return EncoderFailed(report, encoder.Error());
     if (result.status == RunStatus::Done && encoder.BytesRead() > 0 && audio.Produced() == 0)
         return EncoderFailed(report, kEncoderError);
-    if (result.status != RunStatus::Error && !output.Keep()) return Fail(report, RunFault::WriteFailed);
+    if (result.status != RunStatus::Error && !output.Keep()) return OutputFailed(report, output, RunFault::WriteFailed);
+    result.problem = output.Problem();
     return result;
 }
 

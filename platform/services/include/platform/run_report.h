@@ -20,6 +20,10 @@ struct RunResult {
     std::string error;
     // An Error run that refused to start because its output would replace one of its inputs.
     bool overInput = false;
+    // What a headless tool prints after `error` so that the file and the system's cause are both
+    // named: "FILE: CAUSE" ("/x/out.mpg: No space left on device"), or the cause alone where `error`
+    // names the file. A dialog's box shows `error` as it is worded.
+    std::string problem = {};
 
     bool operator==(const RunResult&) const = default;
 };

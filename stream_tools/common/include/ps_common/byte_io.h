@@ -30,6 +30,8 @@ public:
     virtual bool Finish() { return true; }
     // The run keeps what was written: a file is put in place under its name (see FileSink).
     virtual bool Commit() { return Finish(); }
+    // The system's error (errno) of the first write, flush or commit that failed; 0 when none is known.
+    virtual int Error() const { return 0; }
 };
 
 // Size of a file from the file system; -1 when it cannot be taken.
@@ -60,12 +62,16 @@ public:
     bool WriteAt(std::uint64_t offset, const std::uint8_t* src, std::size_t n) override;
     bool Finish() override;
     bool Commit() override;
+    int Error() const override { return error_; }
 
 private:
     FileSink() = default;
+    // Keeps the cause of the first failure; every later call fails with it, errno set to it.
+    bool Fail();
     platform::ReplacingFile file_;
     std::vector<std::uint8_t> buffer_;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 class MemorySource final : public ByteSource {

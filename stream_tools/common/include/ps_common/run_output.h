@@ -27,10 +27,13 @@ public:
     // The run ended as it should (done, or stopped with what it wrote): the file is put in place.
     // False when that fails (the temporary file is removed then).
     bool Keep();
+    // "FILE: CAUSE" once the output could not be created, written or put in place; empty otherwise.
+    std::string Problem() const;
 
 private:
     std::string path_;
     RunFault fault_ = RunFault::None;
+    int createError_ = 0;
     std::unique_ptr<FileSink> sink_;
 };
 

@@ -20,6 +20,7 @@ struct DvResult {
     platform::RunStatus status = platform::RunStatus::Error;
     ps::RunFault fault = ps::RunFault::None;
     std::uint64_t frames = 0;
+    std::string problem = {};  // the output and the system's cause, when the output failed
 };
 
 // Stereo samples of frame `frame` (counted from 1): 1920 with 625 lines; with 525 lines 1600 in

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
+#include <cerrno>
 
+#include "platform/file_problem.h"
 #include "platform/replacing_file.h"
 #include "platform/regular_file.h"
 
@@ -172,26 +173,28 @@ bool DecodeMpegAudioFile(const std::string& input, const std::string& outputWav,
                          std::string* error) {
     std::FILE* in = platform::OpenRegularFile(input, "rb").release();
     if (!in) {
-        const bool other = std::filesystem::exists(input) && !platform::IsRegularFile(input);
-        if (error) *error = "cannot open " + input + (other ? ": not a regular file" : "");
+        if (error) *error = "cannot open " + platform::OpenProblem(input, errno);
         return false;
     }
     AudioStreamDecoder decoder;
     if (!decoder.OpenWave(outputWav)) {
         std::fclose(in);
-        if (error) *error = "cannot create " + outputWav;
+        if (error) *error = "cannot create " + platform::FileProblem(outputWav, decoder.WaveError());
         return false;
     }
     std::vector<uint8_t> buffer(1 << 16);
     std::size_t got;
     while ((got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) decoder.Feed(buffer.data(), got);
     const bool readError = std::ferror(in) != 0;
+    const int readCause = errno;
     std::fclose(in);
     if (readError) decoder.AbandonWave();
     const bool written = decoder.Finish();
     if (stats) *stats = decoder.Stats();
     if (readError || !written) {
-        if (error) *error = readError ? "cannot read " + input : "cannot write " + outputWav;
+        if (error)
+            *error = readError ? "cannot read " + platform::FileProblem(input, readCause)
+                               : "cannot write " + platform::FileProblem(outputWav, decoder.WaveError());
         return false;
     }
     return true;

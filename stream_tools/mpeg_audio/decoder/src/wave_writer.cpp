@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 
 namespace mpa {
 
@@ -22,11 +23,20 @@ WaveFileWriter::~WaveFileWriter() {
     if (!failed_) Close();
 }
 
+void WaveFileWriter::Fail() {
+    if (!failed_) error_ = errno != 0 ? errno : EIO;
+    failed_ = true;
+}
+
 bool WaveFileWriter::Open(const std::string& path, int sampleRate, int channels) {
     // Only Close puts a file in place: one run, one rename, at its end.
     Discard();
     failed_ = false;
-    if (!file_.Open(path)) return false;
+    error_ = 0;
+    if (!file_.Open(path)) {
+        error_ = errno;
+        return false;
+    }
     sampleRate_ = sampleRate;
     channels_ = channels;
     dataBytes_ = 0;
@@ -51,7 +61,7 @@ bool WaveFileWriter::WriteBytes(const void* bytes, std::size_t size) {
     if (buffer_.size() + size > kBufferBytes && !Flush()) return false;
     const auto* p = static_cast<const uint8_t*>(bytes);
     if (size >= kBufferBytes) {
-        failed_ = !file_.Write(p, size);
+        if (!file_.Write(p, size)) Fail();
     } else {
         buffer_.insert(buffer_.end(), p, p + size);
     }
@@ -59,7 +69,7 @@ bool WaveFileWriter::WriteBytes(const void* bytes, std::size_t size) {
 }
 
 bool WaveFileWriter::Flush() {
-    if (!failed_ && !buffer_.empty()) failed_ = !file_.Write(buffer_.data(), buffer_.size());
+    if (!failed_ && !buffer_.empty() && !file_.Write(buffer_.data(), buffer_.size())) Fail();
     buffer_.clear();
     return !failed_;
 }
@@ -86,12 +96,12 @@ bool WaveFileWriter::Write(const int16_t* samples, std::size_t count) {
 bool WaveFileWriter::Close() {
     if (!file_.IsOpen()) return !failed_;
     const auto h = wav::MakeWavHeader(static_cast<uint32_t>(sampleRate_), channels_, dataBytes_);
-    if (!Flush() || !file_.WriteAt(0, h.data(), h.size())) failed_ = true;
+    if (Flush() && !file_.WriteAt(0, h.data(), h.size())) Fail();
     if (failed_) {
         file_.Discard();
         return false;
     }
-    failed_ = !file_.Commit();
+    if (!file_.Commit()) Fail();
     return !failed_;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "mpa_encoder/encoder.h"
+
 namespace mpa {
 
 namespace {
@@ -11,18 +13,16 @@ namespace {
 constexpr std::size_t kMaxWords = 10;
 constexpr std::size_t kMaxWordLength = 99;
 
-std::vector<std::string> SplitWords(const std::string& line) {
-    std::vector<std::string> words;
-    std::size_t pos = 0;
-    while (words.size() < kMaxWords) {
-        pos = line.find_first_not_of(' ', pos);
-        if (pos == std::string::npos) break;
+// Calls `take` with each word of the line as it stands (uncut), as long as it returns true.
+template <class Take>
+void ForEachWord(const std::string& line, Take take) {
+    std::size_t pos = line.find_first_not_of(' ');
+    while (pos != std::string::npos) {
         std::size_t end = line.find(' ', pos);
         if (end == std::string::npos) end = line.size();
-        words.push_back(line.substr(pos, std::min(end - pos, kMaxWordLength)));
-        pos = end;
+        if (!take(line.substr(pos, end - pos))) return;
+        pos = line.find_first_not_of(' ', end);
     }
-    return words;
 }
 
 std::string Format(const char* format, const std::string& program, const std::string& value) {
@@ -40,7 +40,33 @@ bool TakesValue(char letter) {
     }
 }
 
+std::vector<std::string> SplitWords(const std::string& line) {
+    std::vector<std::string> words;
+    ForEachWord(line, [&](const std::string& word) {
+        words.push_back(word.substr(0, kMaxWordLength));
+        return words.size() < kMaxWords;
+    });
+    return words;
+}
+
 }  // namespace
+
+std::string OptionLineCut(const std::string& line) {
+    std::size_t count = 0;
+    std::string longWord;
+    ForEachWord(line, [&](const std::string& word) {
+        ++count;
+        if (word.size() > kMaxWordLength && longWord.empty()) longWord = word;
+        return true;
+    });
+    if (count > kMaxWords)
+        return "the option line has " + std::to_string(count) + " words; the encoder reads the first " +
+               std::to_string(kMaxWords);
+    if (!longWord.empty())
+        return "the option line's word " + longWord.substr(0, 12) + "... has " + std::to_string(longWord.size()) +
+               " characters; the encoder reads the first " + std::to_string(kMaxWordLength);
+    return {};
+}
 
 bool ParseEncoderOptions(const std::string& line, EncoderOptions& options, std::string& message) {
     message.clear();

@@ -30,6 +30,7 @@ struct MuxResult {
     ps::RunFault fault = ps::RunFault::None;
     std::uint64_t packs = 0;
     std::string encoderError = {};  // the encoder's own words, with RunFault::EncoderFailed
+    std::string problem = {};       // the output and the system's cause, when the output failed
 };
 
 // Statuses go to report (SetStatus), progress 0-16 and byte counts as the run goes.

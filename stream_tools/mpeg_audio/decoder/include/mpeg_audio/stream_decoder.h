@@ -45,6 +45,8 @@ public:
     bool Finish();
     // Drops the WAVE file unwritten: the run failed elsewhere (its input could not be read).
     void AbandonWave() { wave_.Discard(); }
+    // The system's error of the WAVE file's failed open, write or rename (0: none failed).
+    int WaveError() const { return wave_.Error(); }
 
     const StreamDecodeStats& Stats() const { return stats_; }
 

@@ -32,8 +32,12 @@ public:
     // Drops the file: what was at the name stays.
     void Discard();
     uint64_t DataBytes() const { return dataBytes_; }
+    // The system's error (errno) of the open, write or rename that failed; 0 when none did.
+    int Error() const { return error_; }
 
 private:
+    // Keeps errno as the cause of the first failure.
+    void Fail();
     bool WriteBytes(const void* bytes, std::size_t size);
     bool Flush();
     platform::ReplacingFile file_;
@@ -42,6 +46,7 @@ private:
     int channels_ = 0;
     uint64_t dataBytes_ = 0;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 }  // namespace mpa

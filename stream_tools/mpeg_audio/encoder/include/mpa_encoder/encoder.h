@@ -56,4 +56,9 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// The set-up reads the option line's first ten words (split at spaces), each up to 99 characters:
+// what lies beyond is never read. Why `optionLine` would be cut so, e.g. "the option line has 12
+// words; the encoder reads the first 10"; empty when the set-up reads all of it.
+std::string OptionLineCut(const std::string& optionLine);
+
 }  // namespace mpa
