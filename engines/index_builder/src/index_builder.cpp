@@ -14,6 +14,7 @@
 #include "index_formats/index_files.h"
 #include "platform/c_file.h"
 #include "platform/kernel.h"
+#include "platform/output_group.h"
 #include "platform/regular_file.h"
 #include "platform/run_report.h"
 #include "start_codes/start_codes.h"
@@ -88,9 +89,10 @@ private:
     RunStatus Build() {
         File stream = OpenRegularFile(streamPath_);
         if (!stream) return Fail(Printf("can't open %s\n", streamPath_));
-        struct stat info {};
-        if (fstat(fileno(stream.get()), &info) != 0) return Fail(Printf("can't open %s\n", streamPath_));
-        const std::uint64_t size = std::uint64_t(info.st_size);
+        // The clip as read: the index goes in place only while the name still holds it.
+        const auto identity = platform::FileIdentity::Of(fileno(stream.get()));
+        if (!identity) return Fail(Printf("can't open %s\n", streamPath_));
+        const std::uint64_t size = identity->size;
 
         std::vector<std::uint8_t> bytes(kBlockBytes);
         std::vector<std::uint32_t> words(kBlockBytes / 4);
@@ -124,7 +126,12 @@ private:
             count = ReadBlock(stream.get(), bytes, words);
         }
         if (!alpha && !pictures.Finish()) return Fail(pictures.Error());
-        if (!index_.Commit()) return Fail("write error\n");
+        // Taken in turn with the runs that write the clip and its index (a demultiplexing onto the
+        // same names), so that it is never put beside a clip it does not describe.
+        platform::OutputGroup group;
+        if (!index_.AddTo(group)) return Fail("write error\n");
+        group.RequireUnchanged(streamPath_, *identity);
+        if (!group.Commit()) return Fail(group.Problem() + "\n");
         progress.Finish(total);
         return RunStatus::Done;
     }

@@ -25,6 +25,7 @@ public:
     bool Finish();
     // Puts the finished WAVE file in place.
     bool Commit() { return wav_->Commit(); }
+    ps::ByteSink& Wave() { return *wav_; }
 
 private:
     bool ParseFirstHeader();

@@ -30,6 +30,9 @@ public:
     virtual bool Finish() { return true; }
     // The run keeps what was written: a file is put in place under its name (see FileSink).
     virtual bool Commit() { return Finish(); }
+    // The output file behind the sink, to be put in place with the files it belongs with
+    // (platform::OutputGroup) once Finish succeeded; null when there is none (memory).
+    virtual platform::ReplacingFile* Output() { return nullptr; }
 };
 
 // Size of a file from the file system; -1 when it cannot be taken.
@@ -60,6 +63,7 @@ public:
     bool WriteAt(std::uint64_t offset, const std::uint8_t* src, std::size_t n) override;
     bool Finish() override;
     bool Commit() override;
+    platform::ReplacingFile* Output() override { return &file_; }
 
 private:
     FileSink() = default;
