@@ -174,6 +174,22 @@ TEST(OutputRuns, EveryCrashPointLeavesWholeGroups) {
     }
 }
 
+// A stream name that fits the folder and an index name that does not (the 255-byte limit): the
+// run fails before it replaces anything.
+TEST(OutputRuns, ATooLongIndexNameFailsTheRunBeforeAnythingIsReplaced) {
+    VELMAR_REQUIRE_TOOL("ffmpeg");
+    const std::string dir = velmar_testing::TempDir();
+    const Inputs in = MakeInputs(dir);
+    const std::string out = dir + "/" + std::string(255, 'n');
+    for (const std::string& run : {Tool("clip-tool") + " alpha dissolve " + out + " --fields 4",
+                                   Tool("clip-tool") + " split " + in.clip + " " + out + " 00:00:00:00 00:00:00:11"}) {
+        WriteFileBytes(out, {'o', 'l', 'd'});
+        EXPECT_EQ(RunCommand(run + " 2>/dev/null"), 1) << run;
+        EXPECT_EQ(ReadFileBytes(out), (Bytes{'o', 'l', 'd'})) << run;
+        EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
+    }
+}
+
 // A demultiplexing without decoding over one with: no .wav or .mdb of the earlier run stays
 // beside the new tracks, and a split of the new video track cannot seek with an old index.
 TEST(OutputRuns, ADemuxLeavesNoOldSideFilesBesideANewTrack) {
