@@ -103,33 +103,29 @@ extern "C" void OnEndingSignal(int signal) {
     EndBySignal(signal);
 }
 
-// VELMAR_TEST_COMMIT_FAULT=kill:N or fail:N, read once.
+// VELMAR_TEST_COMMIT_FAULT=kill:N, fail:N or term:N, read once.
 struct Fault {
-    bool kill = false;
+    char kind[8] = {};
     long step = 0;
 };
 
 Fault ReadFault() {
     Fault fault;
     const char* text = std::getenv("VELMAR_TEST_COMMIT_FAULT");
-    if (text == nullptr) return fault;
-    char kind[8] = {};
-    long step = 0;
-    if (std::sscanf(text, "%7[a-z]:%ld", kind, &step) != 2 || step <= 0) return fault;
-    if (std::strcmp(kind, "kill") != 0 && std::strcmp(kind, "fail") != 0) return fault;
-    fault.kill = std::strcmp(kind, "kill") == 0;
-    fault.step = step;
+    if (text == nullptr || std::sscanf(text, "%7[a-z]:%ld", fault.kind, &fault.step) != 2) return {};
     return fault;
 }
 
+// True when the step is to fail.
 bool FaultBeforeStep() {
     static const Fault fault = ReadFault();
-    if (fault.step == 0) return false;
+    if (fault.step <= 0) return false;
     static std::atomic<long> steps{0};
     if (++steps != fault.step) return false;
-    if (fault.kill) ::kill(::getpid(), SIGKILL);
+    if (std::strcmp(fault.kind, "kill") == 0) ::kill(::getpid(), SIGKILL);
+    if (std::strcmp(fault.kind, "term") == 0) ::kill(::getpid(), SIGTERM);
     errno = EIO;
-    return true;
+    return std::strcmp(fault.kind, "fail") == 0;
 }
 
 sigset_t EndingSignals() {

@@ -33,7 +33,7 @@ int AddGrowth(int fd, std::uint64_t length);
 void RemoveGrowth(int slot);
 
 // The steps of a commit. Each may meet the test hook first (VELMAR_TEST_COMMIT_FAULT, see
-// output_group.h): the process ends by SIGKILL there, or the step fails with EIO.
+// output_group.h): the process ends by SIGKILL there, the step fails with EIO, or SIGTERM comes.
 bool Rename(const std::string& from, const std::string& to);
 bool Unlink(const std::string& path);
 

@@ -105,8 +105,9 @@ std::vector<std::string> NamesOf(const std::vector<Pair>& pairs) {
     return names;
 }
 
-// Every group writer, killed (SIGKILL) and failed before each rename or unlink by which it puts its
-// files in place, over the files of an earlier run.
+// Every group writer, killed (SIGKILL), failed, and sent SIGTERM before each rename or unlink by
+// which it puts its files in place, over the files of an earlier run. SIGTERM waits until the group
+// is in place, or until what was set aside is back.
 TEST(OutputRuns, EveryCrashPointLeavesWholeGroups) {
     VELMAR_REQUIRE_TOOL("ffmpeg");
     const std::string dir = velmar_testing::TempDir();
@@ -146,7 +147,7 @@ TEST(OutputRuns, EveryCrashPointLeavesWholeGroups) {
         const Snapshot fresh = Take(NamesOf(c.pairs));
         ASSERT_NE(old, fresh);
         int steps = 0;
-        for (const std::string fault : {"kill", "fail"}) {
+        for (const std::string fault : {"kill", "fail", "term"}) {
             for (int n = 1; fault == "kill" || n <= steps; ++n) {
                 SCOPED_TRACE(fault + ":" + std::to_string(n));
                 Restore(old);
@@ -154,6 +155,12 @@ TEST(OutputRuns, EveryCrashPointLeavesWholeGroups) {
                 const Snapshot now = Take(NamesOf(c.pairs));
                 ExpectWhole(c.pairs, old, fresh, now);
                 const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+                if (fault == "term") {
+                    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+                    EXPECT_TRUE(now == fresh || now == old);
+                    EXPECT_EQ(Temporaries(d), std::vector<std::string>{});
+                    continue;
+                }
                 ASSERT_TRUE(killed || WIFEXITED(status)) << status;
                 if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
                     EXPECT_EQ(now, fresh);

@@ -13,10 +13,10 @@
 // - SIGINT, SIGTERM, SIGHUP and SIGXFSZ wait while the group is put in place (SignalHold), then end
 //   the program as usual.
 //
-// Test hook: VELMAR_TEST_COMMIT_FAULT=kill:N or fail:N, read once per process, ends the process
-// with SIGKILL, or fails the call with EIO, just before the Nth rename or unlink by which this
-// process puts outputs in place (ReplacingFile::Commit counts too). Tests drive every tool through
-// each N; normal runs never set it.
+// Test hook: VELMAR_TEST_COMMIT_FAULT=kill:N, fail:N or term:N, read once per process, ends the
+// process with SIGKILL, fails the call with EIO, or sends the process SIGTERM, just before the Nth
+// rename or unlink by which this process puts outputs in place (ReplacingFile::Commit counts too).
+// Tests drive every tool through each N; normal runs never set it.
 #pragma once
 
 #include <cstdint>
