@@ -11,7 +11,7 @@
 
 #include "alpha_reader.h"
 #include "platform/file_problem.h"
-#include "platform/regular_file.h"
+#include "platform/output_group.h"
 
 namespace alpha_stream {
 namespace {
@@ -69,23 +69,12 @@ bool AlphaOutput::Commit() {
         stream_.Discard();
         return false;
     }
-    const platform::OutputGroupLock group(streamPath_);
-    if (!group.Held()) {
-        problem_ = group.Problem();
-        index_.Discard();
-        stream_.Discard();
-        return false;
-    }
-    if (!stream_.Commit()) {
-        Fail(streamPath_);
-        index_.Discard();
-        return false;
-    }
-    if (!withIndex_ || index_.Commit()) return true;
-    Fail(indexPath);
-    // The new stream is in place and its index could not follow: the old index would point into
-    // the wrong stream, so it goes (the index builder makes a new one when the stream is played).
-    if (platform::IsRegularFile(indexPath)) std::remove(indexPath.c_str());
+    if (!withIndex_) return stream_.Commit() || Fail(streamPath_);
+    platform::OutputGroup group;
+    group.AddStream(stream_);
+    group.AddDescription(index_);
+    if (group.Commit()) return true;
+    problem_ = group.Problem();
     return false;
 }
 

@@ -26,9 +26,9 @@ public:
     // Appends one frame that `write` puts into a memory stream; the frame is checked as a reader
     // checks it before it counts. False when writing or the check fails.
     bool AppendFrame(const std::function<bool(std::FILE*)>& write);
-    // Writes the .adb of the frames and puts both files in place, the stream first, while no
-    // other run puts files in place in that folder (OutputGroupLock). False when anything fails;
-    // both temporaries are then gone.
+    // Writes the .adb of the frames and puts both files in place as one group (OutputGroup: the
+    // old .adb never stays beside the new stream). False when anything fails; both temporaries
+    // are then gone.
     bool Commit();
 
 private:

@@ -7,6 +7,7 @@
 
 #include "byte_swap.h"
 #include "index_formats/picture_index.h"
+#include "platform/output_group.h"
 #include "start_codes/start_codes.h"
 #include "tool_file.h"
 
@@ -69,31 +70,32 @@ RunResult AppendData(ToolFile& a, ToolFile& b, std::uint64_t padding, std::uint6
     return kDone;
 }
 
-// A's index as it was: its size and the records whose last-group flag the merge clears.
-struct IndexBefore {
-    std::uint64_t size = 0;
-    std::uint64_t tailOffset = 0;
-    std::vector<std::uint8_t> tail;
-};
-
-RunResult AppendIndex(ToolFile& indexA, ToolFile& indexB, std::uint64_t rebaseWords, IndexBefore& before,
-                      const MergeNames& names, platform::RunReport& run) {
+// A's merged index into `out`, which the merge puts in place once A has grown: A's whole records,
+// the last-group flag cleared on those of its last group, then B's records rebased to B's place.
+RunResult WriteMergedIndex(ToolFile& indexA, ToolFile& indexB, std::uint64_t rebaseWords, platform::ReplacingFile& out,
+                           const MergeNames& names, platform::RunReport& run) {
+    using index_formats::kPictureIndexRecordSize;
+    const auto sizeA = indexA.Size();
+    if (!sizeA || !indexA.Seek(0)) return Failed(run, names.indexA);
     const auto sizeB = indexB.Size();
     if (!sizeB) return Failed(run, names.indexB);
-    const std::uint64_t whole = before.size - before.size % index_formats::kPictureIndexRecordSize;
-    const std::uint64_t tail = std::min<std::uint64_t>(whole, kLastGroupRecords * index_formats::kPictureIndexRecordSize);
-    before.tailOffset = whole - tail;
-    before.tail.resize(std::size_t(tail));
-    if (!indexA.Seek(before.tailOffset) || indexA.Read(before.tail.data(), tail) != (long long)tail)
-        return Failed(run, names.indexA);
-    std::vector<std::uint8_t> block(before.tail);
-    for (std::size_t i = 0; i < tail; i += index_formats::kPictureIndexRecordSize)
-        PutLe32(&block[i + 4], GetLe32(&block[i + 4]) & ~kLastGroupBit);
-    if (!indexA.Seek(before.tailOffset) || !indexA.Write(block.data(), tail)) return Failed(run, names.indexA);
-
-    block.resize(kMergeBlock);
-    platform::ProgressStepper progress(run, *sizeB);
+    const std::uint64_t whole = *sizeA - *sizeA % kPictureIndexRecordSize;
+    const std::uint64_t tail = whole - std::min<std::uint64_t>(whole, kLastGroupRecords * kPictureIndexRecordSize);
+    std::vector<std::uint8_t> block(kMergeBlock);
+    platform::ProgressStepper progress(run, whole + *sizeB);
     std::uint64_t done = 0;
+    while (done < whole) {
+        if (run.StopRequested()) return kCanceled;
+        const std::size_t want = std::size_t(std::min<std::uint64_t>(block.size(), whole - done));
+        if (indexA.Read(block.data(), want) != (long long)want) return Failed(run, names.indexA);
+        for (std::uint64_t at = std::max(tail, done); at < done + want; at += kPictureIndexRecordSize) {
+            std::uint8_t* second = &block[std::size_t(at - done) + 4];
+            PutLe32(second, GetLe32(second) & ~kLastGroupBit);
+        }
+        if (!out.Write(block.data(), want)) return Failed(run, names.indexA);
+        done += want;
+        progress.Advance(done);
+    }
     for (;;) {
         const long long n = indexB.Read(block.data(), block.size());
         if (n < 0) return Failed(run, names.indexB);
@@ -105,17 +107,8 @@ RunResult AppendIndex(ToolFile& indexA, ToolFile& indexB, std::uint64_t rebaseWo
         done += std::uint64_t(n);
         progress.Advance(done);
         for (long long i = 0; i + 8 <= n; i += 8) RebaseRecord(&block[std::size_t(i)], rebaseWords);
-        if (!indexA.Write(block.data(), std::size_t(n))) return Failed(run, names.indexA);
+        if (!out.Write(block.data(), std::size_t(n))) return Failed(run, names.indexA);
     }
-}
-
-// After a failure midway A and its index go back to what they were; nothing is appended to
-// either.
-void RollBack(ToolFile& a, std::uint64_t sizeA, ToolFile* indexA, const IndexBefore& before) {
-    a.Truncate(sizeA);
-    if (!indexA) return;
-    indexA->Truncate(before.size);
-    if (indexA->Seek(before.tailOffset)) indexA->Write(before.tail.data(), before.tail.size());
 }
 
 }  // namespace
@@ -180,7 +173,7 @@ RunResult MergeFiles(const std::string& fileA, const std::string& fileB, platfor
     if (!b) return kFileError;
     std::optional<ToolFile> indexA, indexB;
     if (withIndex) {
-        indexA = open(mdbA, ToolFile::Mode::ReadWrite);
+        indexA = open(mdbA, ToolFile::Mode::Read);
         if (!indexA) return kFileError;
         indexB = open(mdbB, ToolFile::Mode::Read);
         if (!indexB) return kFileError;
@@ -189,19 +182,33 @@ RunResult MergeFiles(const std::string& fileA, const std::string& fileB, platfor
     if (!sizeA) return Failed(run, fileA);
     const auto sizeB = b->Size();
     if (!sizeB) return Failed(run, fileB);
-    IndexBefore before;
-    if (withIndex) {
-        const auto size = indexA->Size();
-        if (!size) return Failed(run, mdbA);
-        before.size = *size;
-    }
-
     const std::uint64_t padding = PaddingBeforeB(*sizeA, *sizeB);
-    RunResult result = AppendData(*a, *b, padding, *sizeB, names, run);
-    if (result == kDone && withIndex)
-        result = AppendIndex(*indexA, *indexB, (*sizeA + padding) / 4, before, names, run);
-    if (result == kFileError) RollBack(*a, *sizeA, withIndex ? &*indexA : nullptr, before);
-    return result;
+
+    // The merged index is written whole before A grows; it replaces A's once A is complete.
+    platform::ReplacingFile merged;
+    if (withIndex) {
+        if (!merged.Open(mdbA, {fileA, fileB, mdbB})) {
+            run.AddMessage(OutputProblem(mdbA, errno));
+            return kFileError;
+        }
+        const RunResult result = WriteMergedIndex(*indexA, *indexB, (*sizeA + padding) / 4, merged, names, run);
+        if (result != kDone) return result;  // A is untouched
+    }
+    // A's old index goes aside while A grows, so that even a killed merge leaves no index that
+    // does not describe A; a failure or a catchable signal cuts A back and puts it back.
+    platform::OutputGroup group;
+    if (withIndex) group.AddDescription(merged);
+    if (!group.GrowInPlace(fileA, a->Descriptor(), *sizeA)) {
+        run.AddMessage(group.Problem());
+        return kFileError;
+    }
+    const RunResult result = AppendData(*a, *b, padding, *sizeB, names, run);
+    if (result == kFileError) return result;  // the group cuts A back
+    // A cancelled merge keeps what it appended; no index describes that, so A is left without.
+    if (result == kCanceled) merged.Discard();
+    if (group.Commit()) return result;
+    run.AddMessage(group.Problem());
+    return kFileError;
 }
 
 }  // namespace file_tools

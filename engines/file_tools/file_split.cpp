@@ -10,6 +10,7 @@
 
 #include "index_formats/picture_index.h"
 #include "platform/kernel.h"
+#include "platform/output_group.h"
 #include "tool_file.h"
 #include "wave_format/wave_header.h"
 
@@ -273,19 +274,12 @@ RunResult SplitVideo(const std::string& source, const std::string& destination, 
     // A cancel during the copy is still pending, so the index step stops at its first check.
     if (result == kDone || result == kCanceled) result = CopySplitIndex(source, destination, sel, run, index);
     if (result != kDone && result != kCanceled) return result;  // both temporaries go with their owners
-    // Runs onto the same destination put their pairs in place in turn, never one's cut beside
-    // another's index.
-    const platform::OutputGroupLock group(destination);
-    if (!group.Held()) {
-        run.AddMessage(group.Problem());
-        return kFileError;
-    }
-    if (!data.Commit()) return FileFault(run, IoProblem(destination, errno));
-    if (index.Commit()) return result;
-    run.AddMessage(IoProblem(PictureIndexPathBeside(destination), errno));
-    // The new cut is in place and its index could not follow: an older index would point into
-    // the wrong pictures, so it goes.
-    platform::RemoveIncompleteOutput(PictureIndexPathBeside(destination));
+    // The cut and its index go in place as one group: never the new cut beside an older index.
+    platform::OutputGroup group;
+    group.AddStream(data);
+    group.AddDescription(index);
+    if (group.Commit()) return result;
+    run.AddMessage(group.Problem());
     return kFileError;
 }
 

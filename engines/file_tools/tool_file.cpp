@@ -54,7 +54,6 @@ long long ToolFile::Read(void* data, std::size_t size) {
 
 bool ToolFile::Write(const void* data, std::size_t size) { return platform::WriteAll(fd_, data, size); }
 
-bool ToolFile::Truncate(std::uint64_t size) { return ::ftruncate(fd_, off_t(size)) == 0; }
 
 std::string IoProblem(const std::string& path, int error) { return platform::FileProblem(path, error); }
 

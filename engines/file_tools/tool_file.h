@@ -37,7 +37,8 @@ public:
     long long Read(void* data, std::size_t size);
     // True when all bytes were written.
     bool Write(const void* data, std::size_t size);
-    bool Truncate(std::uint64_t size);
+    // For the output group that cuts a file grown in place back (platform::OutputGroup).
+    int Descriptor() const { return fd_; }
 
 private:
     explicit ToolFile(int fd) : fd_(fd) {}

@@ -16,6 +16,7 @@
 #include "platform/c_file.h"
 #include "platform/file_problem.h"
 #include "platform/kernel.h"
+#include "platform/output_group.h"
 #include "platform/regular_file.h"
 #include "platform/run_report.h"
 #include "start_codes/start_codes.h"
@@ -102,9 +103,10 @@ private:
             outcome_.run.problem = platform::OpenCause(errno);  // the text names the file
             return Fail(Printf("can't open %s\n", streamPath_));
         }
-        struct stat info {};
-        if (fstat(fileno(stream.get()), &info) != 0) return Fail(Printf("can't open %s\n", streamPath_));
-        const std::uint64_t size = std::uint64_t(info.st_size);
+        // The clip as read: the index goes in place only while the name still holds it.
+        const auto identity = platform::FileIdentity::Of(fileno(stream.get()));
+        if (!identity) return Fail(Printf("can't open %s\n", streamPath_));
+        const std::uint64_t size = identity->size;
 
         std::vector<std::uint8_t> bytes(kBlockBytes);
         std::vector<std::uint32_t> words(kBlockBytes / 4);
@@ -141,7 +143,12 @@ private:
             count = ReadBlock(stream.get(), bytes, words);
         }
         if (!alpha && !pictures.Finish()) return Fail(pictures.Error());
-        if (!index_.Commit()) return FailWrite();
+        // Taken in turn with the runs that write the clip and its index (a demultiplexing onto the
+        // same names), so that it is never put beside a clip it does not describe.
+        platform::OutputGroup group;
+        if (!index_.AddTo(group)) return FailWrite();
+        group.RequireUnchanged(streamPath_, *identity);
+        if (!group.Commit()) return Fail(group.Problem() + "\n");
         progress.Finish(total);
         return RunStatus::Done;
     }

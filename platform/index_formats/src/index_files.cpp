@@ -159,6 +159,15 @@ bool IndexFileWriter::Commit() {
     return file_.Commit();
 }
 
+bool IndexFileWriter::AddTo(platform::OutputGroup& group) {
+    if (!file_.IsOpen() || !Flush()) {
+        file_.Discard();
+        return false;
+    }
+    group.AddDescription(file_);
+    return true;
+}
+
 void IndexFileWriter::Discard() {
     buffer_.clear();
     file_.Discard();

@@ -84,7 +84,7 @@ TEST(IndexFiles, AlphaFilesAndAppendingWriter) {
 
 // The index is put in place only when complete: the previous one stays through a run that does not
 // commit, an index path that is the stream itself is refused, and a link at the index path is
-// replaced, never written through.
+// written through: its target is replaced and the link stays.
 TEST(IndexFiles, WriterReplacesTheIndexOnlyWhenComplete) {
     namespace fs = std::filesystem;
     const std::string dir = velmar_testing::TempDir() + "/replace";
@@ -105,9 +105,9 @@ TEST(IndexFiles, WriterReplacesTheIndexOnlyWhenComplete) {
     EXPECT_FALSE(WritePictureIndexFile(dir + "/clip.mpg", fresh, dir + "/./clip.mpg"));  // named like its index
     EXPECT_TRUE(WritePictureIndexFile(dir + "/other.mdb", fresh, dir + "/clip.mpg"));
     EXPECT_EQ(fs::file_size(dir + "/clip.mpg"), 64u);
-    EXPECT_EQ(fs::file_size(dir + "/other.mpg"), 64u);
-    EXPECT_FALSE(fs::is_symlink(dir + "/other.mdb"));
-    EXPECT_EQ(ReadPictureIndexFile(dir + "/other.mdb"), fresh);
+    // A link at the index's name is written through, as a plain open would: its target is replaced.
+    EXPECT_TRUE(fs::is_symlink(dir + "/other.mdb"));
+    EXPECT_EQ(ReadPictureIndexFile(dir + "/other.mpg"), fresh);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 5);  // no temporary left
 }
 

@@ -27,6 +27,7 @@ public:
     bool Commit() { return wav_->Commit(); }
     // The system's error of the WAVE file's failed write (ByteSink::Error).
     int Error() const { return wav_->Error(); }
+    ps::ByteSink& Wave() { return *wav_; }
 
 private:
     bool ParseFirstHeader();

@@ -8,7 +8,7 @@
 
 #include "audio_track.h"
 #include "platform/file_problem.h"
-#include "platform/replacing_file.h"
+#include "platform/output_group.h"
 #include "platform/kernel.h"
 #include "ps_common/lookahead_reader.h"
 #include "ps_common/program_stream.h"
@@ -36,7 +36,9 @@ std::string Hex(std::uint8_t id) {
 
 struct DemuxTrack {
     std::uint8_t id = 0;
-    std::string mpgPath, sidePath;  // the track's files, named when a write fails
+    // The track's files, named when a write fails; sidePath is the .wav or .mdb a decoding run
+    // writes beside the stream, also when this run does not.
+    std::string mpgPath, sidePath;
     std::unique_ptr<ps::ByteSink> mpg;
     // Decoding: one of the two.
     std::unique_ptr<AudioTrackDecoder> audio;
@@ -45,7 +47,6 @@ struct DemuxTrack {
     std::vector<std::uint8_t> videoHead;  // bytes held until the header report
     bool videoFirstBytes = false;
     bool headerRefused = false;  // not MPEG video: the run stops, and there is nothing to index
-    bool indexDropped = false;   // no index of this run: none may stay beside its new .mpg
 };
 
 class Demultiplexer {
@@ -84,6 +85,9 @@ private:
     // none of them would be complete, and what was at their names stays as it was.
     void FinishTracks();
     void CommitTrack(DemuxTrack& track);
+    // The files of every track as one group: a side file of an earlier run (.wav, .mdb) that this
+    // run does not write goes, never staying beside a new stream it does not describe.
+    void CommitGroup();
     void WriteFailed(const std::string& path);
     // "FILE: CAUSE" of the track file at `path` whose write failed; the name alone where the cause is not a write.
     std::string WriteProblem(const std::string& path) const;
@@ -144,10 +148,9 @@ void Demultiplexer::WriteFailed(const std::string& path) {
 
 void Demultiplexer::RemoveIndex(DemuxTrack& track) {
     // The index was only ever written under a temporary name; the one an earlier run left at
-    // its name goes once the new .mpg is in place (CommitTrack).
+    // its name goes with the group (CommitGroup).
     track.mdb.reset();
     if (settings_.createFile) return;
-    track.indexDropped = true;
     report_.AddMessage("Index not written: " + track.sidePath);
 }
 
@@ -158,8 +161,19 @@ void Demultiplexer::CommitTrack(DemuxTrack& track) {
     }
     if (track.audio && !track.audio->Commit()) WriteFailed(track.sidePath);
     if (track.mdb && !track.mdb->Commit()) WriteFailed(track.sidePath);
-    // An index there describes another stream: the panel and the split would seek with it.
-    if (track.indexDropped) platform::RemoveIncompleteOutput(track.sidePath);
+}
+
+void Demultiplexer::CommitGroup() {
+    platform::OutputGroup group;
+    for (auto& t : tracks_) {
+        if (platform::ReplacingFile* mpg = t->mpg->Output()) group.AddStream(*mpg);
+        ps::ByteSink* side = t->audio ? &t->audio->Wave() : t->mdb.get();
+        if (platform::ReplacingFile* file = side ? side->Output() : nullptr) group.AddDescription(*file);
+        else if (!t->sidePath.empty()) group.RemoveDescription(t->sidePath);
+    }
+    if (group.Commit()) return;
+    report_.AddMessage(group.Problem());
+    writeFailed_ = true;
 }
 
 DemuxResult Demultiplexer::Run() {
@@ -308,8 +322,9 @@ DemuxTrack* Demultiplexer::FindOrCreateTrack(std::uint8_t id) {
     track->mpgPath = name + ".mpg";
     track->mpg = open(track->mpgPath);
     if (!track->mpg) return nullptr;
+    if (ps::IsMpegAudioDecodable(id)) track->sidePath = name + ".wav";
+    else if (ps::IsVideoStream(id)) track->sidePath = name + ".mdb";
     if (settings_.decode && ps::IsMpegAudioDecodable(id)) {
-        track->sidePath = name + ".wav";
         auto wav = open(track->sidePath);
         if (!wav) return nullptr;
         const std::uint8_t reserved[44] = {};
@@ -321,7 +336,6 @@ DemuxTrack* Demultiplexer::FindOrCreateTrack(std::uint8_t id) {
         track->audio = std::make_unique<AudioTrackDecoder>(
             std::move(wav), settings_.audioDecoder ? settings_.audioDecoder() : nullptr, note);
     } else if (settings_.decode && ps::IsVideoStream(id)) {
-        track->sidePath = name + ".mdb";
         track->mdb = open(track->sidePath);
         if (!track->mdb) return nullptr;
         track->videoFirstBytes = true;
@@ -408,20 +422,13 @@ void Demultiplexer::FinishTracks() {
         // with start codes off 4-byte boundaries would point into its pictures; its .mpg stays.
         if (t->headerRefused || (t->indexer && t->indexer->Refused())) RemoveIndex(*t);
     }
-    // Runs onto the same names put their files in place in turn: each name ends with one run's.
-    std::optional<platform::OutputGroupLock> group;
-    if (!writeFailed_ && !settings_.createFile && !tracks_.empty()) {
-        group.emplace(tracks_.front()->mpgPath);
-        if (!group->Held()) {
-            report_.AddMessage(group->Problem());
-            writeFailed_ = true;
-        }
-    }
     const bool failed = writeFailed_;
-    for (auto& t : tracks_) {
-        if (!failed) {
-            CommitTrack(*t);
-        } else if (!settings_.createFile) {
+    if (!failed && settings_.createFile) {
+        for (auto& t : tracks_) CommitTrack(*t);
+    } else if (!failed && !tracks_.empty()) {
+        CommitGroup();
+    } else if (failed && !settings_.createFile) {
+        for (auto& t : tracks_) {
             report_.AddMessage("Incomplete file not kept: " + t->mpgPath);
             if (t->audio || t->mdb) report_.AddMessage("Incomplete file not kept: " + t->sidePath);
         }

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "output_runs_support.h"
 #include "ps_testing/ps_test_support.h"
 #include "velmar_testing/test_support.h"
 #include "wave_format/wave_header.h"
@@ -23,66 +24,9 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using namespace output_runs;
 using ps_testing::ReadFileBytes;
 using velmar_testing::RunCommand;
-
-std::string Tool(const std::string& name) { return velmar_testing::BinDir() + "/" + name; }
-
-// A stereo 16-bit WAVE file of `seconds` whose samples follow `seed`, so two seeds give two results.
-std::string WriteWave(const std::string& path, int seconds, int seed, std::uint32_t rate = 48000) {
-    const std::uint32_t bytes = rate * 4 * std::uint32_t(seconds);
-    const auto header = wav::MakeWavHeader(rate, 2, bytes);
-    Bytes data(header.begin(), header.end());
-    data.resize(header.size() + bytes);
-    for (std::size_t i = header.size(); i < data.size(); ++i) data[i] = std::uint8_t((i * 7 + seed * 13) >> (i % 3));
-    ps_testing::WriteFileBytes(path, data);
-    return path;
-}
-
-// The names of the output writer's temporary files in `dir`.
-std::vector<std::string> Temporaries(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (const dirent* e = readdir(d))
-            if (std::string(e->d_name).rfind(".velmar-", 0) == 0) names.push_back(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
-
-// Starts a command (its words after "exec", so that the signals reach the tool itself).
-pid_t Start(const std::string& command) {
-    const pid_t parent = getpid();
-    const pid_t child = fork();
-    if (child == 0) {
-        velmar_testing::EndWithParent(parent);
-        execl("/bin/sh", "sh", "-c", ("exec " + command + " >/dev/null 2>&1").c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return child;
-}
-
-int Wait(pid_t child) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    return status;
-}
-
-// Waits (at most 60 s) until the run has a temporary file in `dir` of more than `bytes`; false
-// when it ended first.
-bool WaitForTemporary(pid_t child, const std::string& dir, off_t bytes = -1) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < end) {
-        for (const std::string& name : Temporaries(dir)) {
-            struct stat info {};
-            if (stat((dir + "/" + name).c_str(), &info) == 0 && info.st_size > bytes) return true;
-        }
-        int status = 0;
-        if (waitpid(child, &status, WNOHANG) == child) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
 
 TEST(OutputRuns, TwoRunsOntoOneOutputLeaveOneOfTheTwoResults) {
     VELMAR_REQUIRE_TOOL("ffmpeg");

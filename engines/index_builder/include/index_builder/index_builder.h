@@ -32,7 +32,8 @@ struct BuildOutcome {
 // AddMessage), then after each block the progress (0 to platform::kProgressSteps, never moving
 // back) and the bytes read out of the file's size; StopRequested is asked once per block and ends
 // the run Canceled. On Error or Canceled no index of this run is left behind; an index that was
-// there before is only touched once the stream has been recognised.
+// there before is only touched once the stream has been recognised. The index goes in place only
+// while `streamPath` still holds the file read, unchanged; else the run ends in Error.
 BuildOutcome BuildIndexFile(const std::string& streamPath, platform::RunReport* report = nullptr);
 
 }  // namespace index_builder

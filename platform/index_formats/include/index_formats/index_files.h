@@ -11,6 +11,7 @@
 
 #include "index_formats/alpha_index.h"
 #include "index_formats/picture_index.h"
+#include "platform/output_group.h"
 #include "platform/replacing_file.h"
 
 namespace index_formats {
@@ -65,6 +66,9 @@ public:
     bool Append(const std::vector<AlphaIndexEntry>& entries);
     // Writes what is buffered and puts the file in place; false when any write failed.
     bool Commit();
+    // Writes what is buffered and adds the file to `group` as the description of its stream, to
+    // be put in place with it; false (the file dropped) when any write failed.
+    bool AddTo(platform::OutputGroup& group);
     // Drops the run's file; the previous index stays.
     void Discard();
     bool IsOpen() const { return file_.IsOpen(); }

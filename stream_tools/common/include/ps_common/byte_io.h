@@ -32,6 +32,9 @@ public:
     virtual bool Commit() { return Finish(); }
     // The system's error (errno) of the first write, flush or commit that failed; 0 when none is known.
     virtual int Error() const { return 0; }
+    // The output file behind the sink, to be put in place with the files it belongs with
+    // (platform::OutputGroup) once Finish succeeded; null when there is none (memory).
+    virtual platform::ReplacingFile* Output() { return nullptr; }
 };
 
 // Size of a file from the file system; -1 when it cannot be taken.
@@ -63,6 +66,7 @@ public:
     bool Finish() override;
     bool Commit() override;
     int Error() const override { return error_; }
+    platform::ReplacingFile* Output() override { return &file_; }
 
 private:
     FileSink() = default;
