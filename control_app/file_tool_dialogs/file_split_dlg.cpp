@@ -5,6 +5,7 @@
 
 #include "file_tool_ids.h"
 #include "file_tools/tool_file.h"
+#include "index_formats/index_files.h"
 #include "platform/profile.h"
 #include "swap_merge_dlg.h"
 #include "twinrail/twinrail_ids.h"
@@ -323,6 +324,12 @@ void CFileSplitDlg::OnStart() {
     if (file_tools::SplitWouldOverwriteInput(source_, destination_, video)) {
         View().SetText(kStatus, kFileErrorStatus);
         Ui().MessageBox({SameFileBox(), kErrorCaption});
+        return;
+    }
+    std::vector<std::string> outputs{destination_};
+    if (video) outputs.push_back(index_formats::IndexPathBeside(destination_, ".mdb"));
+    if (!HoldRunFiles("File Split", {source_}, outputs)) {
+        View().SetText(kStatus, kFileErrorStatus);
         return;
     }
     run_.Begin();

@@ -39,7 +39,18 @@ bool CToolRunDlg::DispatchRun(const velmar_ui::Event& event) {
 
 void CToolRunDlg::OnTimer() { View().SetPosition(kProgress, run_.Progress()); }
 
+bool CToolRunDlg::HoldRunFiles(const char* owner, const std::vector<std::string>& inputs,
+                               const std::vector<std::string>& outputs) {
+    for (const auto* files : {&inputs, &outputs})
+        for (const std::string& file : *files)
+            if (RefuseRunningOutputFile(Ui(), file)) return false;
+    hold_ = RunningOutputHold(owner, outputs);
+    return true;
+}
+
 void CToolRunDlg::ShowRunEnd(const RunResult& result) {
+    // The run has put its outputs in place or left them as they were: they are files like any other.
+    hold_.Release();
     KillTimer(kProgressTimer);
     View().SetPosition(kProgress, run_.Progress());
     if (result.status == RunStatus::Done) {
