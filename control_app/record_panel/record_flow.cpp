@@ -68,7 +68,10 @@ bool CRecordFlow::CheckVideoOutputs(const RecordRequest& request) {
     if ((request.linkedAudio || audioRun_) && !audio.empty() && !OutputsAreTwoFiles(ui, request.video, audio))
         return false;
     const std::vector<std::string> inUse = FilesInUse(request);
-    if (!OutputPathUsable(ui, request.video, inUse) || !OutputIsNoInput(ui, MdbPath(request.video), inUse))
+    // The service loop writes the picture index beside the video.
+    const std::string index = MdbPath(request.video);
+    if (!OutputPathUsable(ui, request.video, inUse) || !OutputIsNoInput(ui, index, inUse) ||
+        !OutputCreatable(ui, index))
         return false;
     return !request.linkedAudio || audioRun_ || CheckAudioOutput(request, {});
 }
