@@ -316,6 +316,12 @@ void CFileSplitDlg::OnStart() {
     UpdateSplitLength();
     OnSplitPointChanged();
     const bool video = VideoChecked();
+    std::vector<std::string> outputs{destination_};
+    if (video) outputs.push_back(index_formats::IndexPathBeside(destination_, ".mdb"));
+    if (!NoRunningOutputIn({source_}) || !NoRunningOutputIn(outputs)) {
+        View().SetText(kStatus, kFileErrorStatus);
+        return;
+    }
     if (ReportMissingSource()) {
         View().SetText(kStatus, kFileErrorStatus);
         return;
@@ -326,13 +332,8 @@ void CFileSplitDlg::OnStart() {
         Ui().MessageBox({SameFileBox(), kErrorCaption});
         return;
     }
-    std::vector<std::string> outputs{destination_};
-    if (video) outputs.push_back(index_formats::IndexPathBeside(destination_, ".mdb"));
-    if (!HoldRunFiles("File Split", {source_}, outputs)) {
-        View().SetText(kStatus, kFileErrorStatus);
-        return;
-    }
     run_.Begin();
+    HoldOutputs("File Split", outputs);
     const std::uint32_t sampleRate = file_tools::SampleRateOf(CheckedRate());
     StartWorker([this, video, sampleRate, source = source_, destination = destination_, sel = selection_] {
         if (!video) return file_tools::SplitAudioToWav(source, destination, sel, sampleRate, run_);

@@ -143,9 +143,9 @@ void CFileToolDlg::OnStart() {
     const auto withIndex = [](const std::string& file) {
         return std::vector<std::string>{file, file.empty() ? file : index_formats::IndexPathBeside(file, ".mdb")};
     };
-    if (!HoldRunFiles(swap ? "Byte Swap" : "File Merge", withIndex(input), swap ? std::vector{output} : withIndex(output)))
-        return;
-    if (!run_.Begin()) return;
+    const std::vector<std::string> inputs = withIndex(input), outputs = swap ? std::vector{output} : withIndex(output);
+    if (!NoRunningOutputIn(inputs) || !NoRunningOutputIn(outputs) || !run_.Begin()) return;
+    HoldOutputs(swap ? "Byte Swap" : "File Merge", outputs);
     StartWorker([this, first = first_, second = second_] {
         return kind_ == Kind::ByteSwap ? file_tools::ByteSwapFile(first, second, run_)
                                        : file_tools::MergeFiles(first, second, run_);

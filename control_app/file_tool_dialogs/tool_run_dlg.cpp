@@ -1,5 +1,7 @@
 #include "tool_run_dlg.h"
 
+#include <algorithm>
+
 #include "file_tool_ids.h"
 
 namespace velmar {
@@ -39,13 +41,10 @@ bool CToolRunDlg::DispatchRun(const velmar_ui::Event& event) {
 
 void CToolRunDlg::OnTimer() { View().SetPosition(kProgress, run_.Progress()); }
 
-bool CToolRunDlg::HoldRunFiles(const char* owner, const std::vector<std::string>& inputs,
-                               const std::vector<std::string>& outputs) {
-    for (const auto* files : {&inputs, &outputs})
-        for (const std::string& file : *files)
-            if (RefuseRunningOutputFile(Ui(), file)) return false;
-    hold_ = RunningOutputHold(owner, outputs);
-    return true;
+bool CToolRunDlg::NoRunningOutputIn(const std::vector<std::string>& files) {
+    return std::none_of(files.begin(), files.end(), [this](const std::string& file) {
+        return !file.empty() && RefuseRunningOutputFile(Ui(), file);
+    });
 }
 
 void CToolRunDlg::ShowRunEnd(const RunResult& result) {

@@ -40,11 +40,11 @@ protected:
     bool DispatchRun(const velmar_ui::Event& event);
     // Runs `work` on the worker once the run has begun; its result is reported on the UI thread.
     void StartWorker(std::function<platform::RunResult()> work);
-    // START's check of the run's files: true when none of `inputs` and `outputs` is a file a
-    // running output of Velmar writes (else a box names the file and that output). The run then
-    // holds `outputs` as a running output named `owner` until its end is shown.
-    bool HoldRunFiles(const char* owner, const std::vector<std::string>& inputs,
-                      const std::vector<std::string>& outputs);
+    // START's first check: true when none of `files` is a file a running output of Velmar writes;
+    // else a box names the file and that output.
+    bool NoRunningOutputIn(const std::vector<std::string>& files);
+    // The run's outputs are a running output named `owner` until its end is shown.
+    void HoldOutputs(const char* owner, const std::vector<std::string>& outputs) { hold_ = {owner, outputs}; }
     // Cancels a running worker and waits for it.
     void StopWorker() { StopAndJoin(); }
     // The box when the destination is the source itself.

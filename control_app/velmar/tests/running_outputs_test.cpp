@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 
 #include "alpha_generator/alpha_gen_dlg.h"
 #include "alpha_generator/alpha_gen_ids.h"
+#include "file_tool_dialogs/file_split_dlg.h"
 #include "file_tool_dialogs/file_tool_ids.h"
 #include "file_tool_dialogs/swap_merge_dlg.h"
 #include "index_formats/picture_index.h"
@@ -281,14 +283,22 @@ TEST(FilesInUse, RunningOutputsAreInUse) {
         };
     };
     const platform::Profile profile;
-    velmar_ui::testing::FakeFormView swapView(ByteSwapForm()), mergeView(FileMergeForm()), alphaView(AlphaGenForm());
-    velmar_ui::testing::FakeUiServices swapUi, mergeUi, alphaUi;
+    struct : SplitPanelLink {
+        TvStandard Standard() const override { return TvStandard::Ntsc; }
+        int VideoAPosition() const override { return 0; }
+        int AudioPosition() const override { return 0; }
+    } splitPanel;
+    velmar_ui::testing::FakeFormView swapView(ByteSwapForm()), mergeView(FileMergeForm()), alphaView(AlphaGenForm()),
+        splitView(FileSplitForm());
+    velmar_ui::testing::FakeUiServices swapUi, mergeUi, alphaUi, splitUi;
     CByteSwapDlg swap(swapView, swapUi, profile, {});
     CFileMergeDlg merge(mergeView, mergeUi, profile, {});
     CAlphaGenDlg alpha(alphaView, alphaUi, profile, {}, {});
+    CFileSplitDlg split(splitView, splitUi, profile, splitPanel, nullptr, {});
     swap.OnInitDialog();
     merge.OnInitDialog();
     alpha.OnInitDialog();
+    split.OnInitDialog();
     const std::string spare = Here("spare.mpg");
     Write(spare, MpegClip());
     const auto tool = [&](velmar_ui::RunDialog& dialog, velmar_ui::testing::FakeFormView& view,
@@ -340,6 +350,10 @@ TEST(FilesInUse, RunningOutputsAreInUse) {
                                   file_tool_ids::kStart)},
         {"File Merge", tool(merge, mergeView, mergeUi, {file_tool_ids::kFirstPath, file_tool_ids::kSecondPath},
                             file_tool_ids::kStart)},
+        {"File Split destination", tool(split, splitView, splitUi, {file_tool_ids::kSecondPath, file_tool_ids::kFirstPath},
+                                        file_tool_ids::kStart)},
+        {"File Split source", tool(split, splitView, splitUi, {file_tool_ids::kFirstPath, file_tool_ids::kSecondPath},
+                                   file_tool_ids::kStart)},
         {"Alpha File Generator", tool(alpha, alphaView, alphaUi, {alpha_gen_ids::kFileName}, alpha_gen_ids::kStart)},
     };
     for (const auto& file : running) {
@@ -367,12 +381,19 @@ int AsNormalUser(const std::function<bool()>& run) {
     const pid_t child = ::fork();
     if (child == 0) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        // A folder of its own for the panels' files: a name left by an earlier process of the same
+        // id may belong to another user.
+        std::string folder = (fs::temp_directory_path() / "velmar-user-XXXXXX").string();
+        if (!::mkdtemp(folder.data()) || ::setenv("TMPDIR", folder.c_str(), 1) != 0) ::_exit(4);
+        int code = 3;
         try {
-            ::_exit(run() ? 0 : 1);
+            code = run() ? 0 : 1;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "the case ended on: %s\n", e.what());
         }
-        ::_exit(3);
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        ::_exit(code);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
