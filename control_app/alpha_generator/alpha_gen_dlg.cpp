@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "alpha_gen_ids.h"
+#include "index_formats/index_files.h"
 #include "platform/log.h"
 #include "velmar_ui/data_exchange.h"
 
@@ -165,6 +166,12 @@ int CAlphaGenDlg::SpinValue(ControlId spin) const {
 
 void CAlphaGenDlg::OnAlphaGenStart() {
     if (RunState() != platform::RunState::Idle) return;
+    // The stream and its index would be put in place over whatever a running output still writes.
+    const std::vector<std::string> outputs{m_fileName,
+                                           m_fileName.empty() ? m_fileName : index_formats::IndexPathBeside(m_fileName, ".adb")};
+    for (const std::string& output : outputs)
+        if (RefuseRunningOutputFile(Ui(), output)) return;
+    hold_ = RunningOutputHold("the Alpha File Generator", outputs);
     View().SetText(kStatus, platform::kProcessingText);
     AlphaGenParams params;
     params.vertical = std::atoi(View().Text(kVertical).c_str());
@@ -205,6 +212,7 @@ platform::RunResult CAlphaGenDlg::AlphaGenThread() {
 
 void CAlphaGenDlg::ShowRunEnd(const platform::RunResult& result) {
     View().SetText(kStatus, platform::StatusText(result.status));
+    if (result.status != platform::RunStatus::Done) hold_.Release();
     if (result.status == platform::RunStatus::Done) {
         View().SetPosition(kProgress, params_.fieldCount);
         run_.SetFinishing();
@@ -219,6 +227,7 @@ void CAlphaGenDlg::OnTimer() {
     if (RunState() != platform::RunState::Finishing) return;
     run_.End();
     const bool built = runIndexBuild_ && runIndexBuild_(params_.outputFile);
+    hold_.Release();
     View().SetText(kStatus, std::string(platform::kDoneText) +
                                 (built ? ", .adb file Done !!!" : ", Could not generate .adb file !!!"));
 }

@@ -11,6 +11,7 @@
 #include "alpha_stream/alpha_generators.h"
 #include "platform/profile.h"
 #include "platform/run_state.h"
+#include "record_output/running_outputs.h"
 #include "velmar_ui/form_spec.h"
 #include "velmar_ui/message_map.h"
 #include "velmar_ui/run_dialog.h"
@@ -73,6 +74,8 @@ private:
     int m_fieldCount = 50;
 
     alpha_stream::AlphaGenParams params_;  // filled on the UI thread before the worker starts
+    // The stream and its .adb while a run writes them, until its end is shown and the index built.
+    RunningOutputHold hold_;
 };
 
 }  // namespace velmar

@@ -11,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/profile.h"
 #include "platform/regular_file.h"
+#include "record_output/running_outputs.h"
 #include "shell/launch.h"
 #include "shell/menu_ids.h"
 
@@ -108,6 +109,8 @@ std::uint8_t CBoardPanel::I2cReadByte(std::uint8_t readAddress) {
 
 bool CBoardPanel::RefuseNonRegularFile(const std::string& path) {
     if (!path.empty() && RefuseUnreachablePath(path)) return true;
+    // A file a running output still writes is no whole file yet, under whatever spelling.
+    if (RefuseRunningOutputFile(Ui(), path)) return true;
     std::error_code error;
     if (path.empty() || !std::filesystem::exists(path, error) || platform::IsRegularFile(path)) return false;
     Ui().MessageBox({Format("%s is not a regular file and is not opened", path.c_str()), kFileErrorCaption});

@@ -5,6 +5,7 @@
 
 #include "file_tool_ids.h"
 #include "file_tools/tool_file.h"
+#include "index_formats/index_files.h"
 #include "platform/profile.h"
 #include "swap_merge_dlg.h"
 #include "twinrail/twinrail_ids.h"
@@ -315,6 +316,12 @@ void CFileSplitDlg::OnStart() {
     UpdateSplitLength();
     OnSplitPointChanged();
     const bool video = VideoChecked();
+    std::vector<std::string> outputs{destination_};
+    if (video) outputs.push_back(index_formats::IndexPathBeside(destination_, ".mdb"));
+    if (!NoRunningOutputIn({source_}) || !NoRunningOutputIn(outputs)) {
+        View().SetText(kStatus, kFileErrorStatus);
+        return;
+    }
     if (ReportMissingSource()) {
         View().SetText(kStatus, kFileErrorStatus);
         return;
@@ -326,6 +333,7 @@ void CFileSplitDlg::OnStart() {
         return;
     }
     run_.Begin();
+    HoldOutputs("File Split", outputs);
     const std::uint32_t sampleRate = file_tools::SampleRateOf(CheckedRate());
     StartWorker([this, video, sampleRate, source = source_, destination = destination_, sel = selection_] {
         if (!video) return file_tools::SplitAudioToWav(source, destination, sel, sampleRate, run_);

@@ -3,6 +3,7 @@
 #include "file_tool_ids.h"
 #include "file_tools/byte_swap.h"
 #include "file_tools/file_merge.h"
+#include "index_formats/index_files.h"
 #include "platform/profile.h"
 
 namespace velmar {
@@ -134,7 +135,17 @@ void CFileToolDlg::OnKillFocusFirst() { profile_.WriteString(kSection, firstKey_
 void CFileToolDlg::OnKillFocusSecond() { profile_.WriteString(kSection, secondKey_, second_); }
 
 void CFileToolDlg::OnStart() {
-    if (!run_.Begin()) return;
+    if (run_.State() != platform::RunState::Idle) return;
+    // Byte Swap writes the second file; File Merge appends the second file and its index to the first.
+    const bool swap = kind_ == Kind::ByteSwap;
+    const std::string& output = swap ? second_ : first_;
+    const std::string& input = swap ? first_ : second_;
+    const auto withIndex = [](const std::string& file) {
+        return std::vector<std::string>{file, file.empty() ? file : index_formats::IndexPathBeside(file, ".mdb")};
+    };
+    const std::vector<std::string> inputs = withIndex(input), outputs = swap ? std::vector{output} : withIndex(output);
+    if (!NoRunningOutputIn(inputs) || !NoRunningOutputIn(outputs) || !run_.Begin()) return;
+    HoldOutputs(swap ? "Byte Swap" : "File Merge", outputs);
     StartWorker([this, first = first_, second = second_] {
         return kind_ == Kind::ByteSwap ? file_tools::ByteSwapFile(first, second, run_)
                                        : file_tools::MergeFiles(first, second, run_);

@@ -1,5 +1,7 @@
 #include "tool_run_dlg.h"
 
+#include <algorithm>
+
 #include "file_tool_ids.h"
 
 namespace velmar {
@@ -39,7 +41,15 @@ bool CToolRunDlg::DispatchRun(const velmar_ui::Event& event) {
 
 void CToolRunDlg::OnTimer() { View().SetPosition(kProgress, run_.Progress()); }
 
+bool CToolRunDlg::NoRunningOutputIn(const std::vector<std::string>& files) {
+    return std::none_of(files.begin(), files.end(), [this](const std::string& file) {
+        return !file.empty() && RefuseRunningOutputFile(Ui(), file);
+    });
+}
+
 void CToolRunDlg::ShowRunEnd(const RunResult& result) {
+    // The run has put its outputs in place or left them as they were: they are files like any other.
+    hold_.Release();
     KillTimer(kProgressTimer);
     View().SetPosition(kProgress, run_.Progress());
     if (result.status == RunStatus::Done) {

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "file_tools/tool_run.h"
+#include "record_output/running_outputs.h"
 #include "velmar_ui/run_dialog.h"
 
 namespace velmar {
@@ -37,6 +40,11 @@ protected:
     bool DispatchRun(const velmar_ui::Event& event);
     // Runs `work` on the worker once the run has begun; its result is reported on the UI thread.
     void StartWorker(std::function<platform::RunResult()> work);
+    // START's first check: true when none of `files` is a file a running output of Velmar writes;
+    // else a box names the file and that output.
+    bool NoRunningOutputIn(const std::vector<std::string>& files);
+    // The run's outputs are a running output named `owner` until its end is shown.
+    void HoldOutputs(const char* owner, const std::vector<std::string>& outputs) { hold_ = {owner, outputs}; }
     // Cancels a running worker and waits for it.
     void StopWorker() { StopAndJoin(); }
     // The box when the destination is the source itself.
@@ -46,6 +54,7 @@ private:
     void ShowRunEnd(const platform::RunResult& result) override;
 
     std::function<void()> onClosed_;
+    RunningOutputHold hold_;
 };
 
 }  // namespace velmar

@@ -12,6 +12,7 @@
 #include "board_link/format.h"
 #include "platform/kernel.h"
 #include "record_output/record_output.h"
+#include "record_output/running_outputs.h"
 #include "velmar_view.h"
 #include "velmar_view_ids.h"
 #include "video_clip.h"
@@ -377,7 +378,7 @@ bool CAudioChannel::LoadAudioFile(std::int32_t linkOffset) {
         if (panel_.Channels().playList->Active()) panel_.Channels().playList->Stop();
         return false;
     };
-    if (!IsListPath() && !BoardTakesPath(panel_.Ui(), pathText_)) {
+    if ((!IsListPath() && !BoardTakesPath(panel_.Ui(), pathText_)) || RefuseRunningOutputFile(panel_.Ui(), pathText_)) {
         if (panel_.Channels().playList->Active()) panel_.Channels().playList->Stop();
         return false;
     }
@@ -390,6 +391,11 @@ bool CAudioChannel::LoadAudioFile(std::int32_t linkOffset) {
             if (panel_.Channels().playList->Active()) panel_.Channels().playList->Stop();
             return false;
         }
+    }
+    if (file != pathText_ && RefuseRunningOutputFile(panel_.Ui(), file)) {
+        CloseList();
+        if (panel_.Channels().playList->Active()) panel_.Channels().playList->Stop();
+        return false;
     }
     // The entry of a list may name a file that is not there.
     const auto size = RegularFileSize(file);

@@ -37,8 +37,8 @@ void InstallDvRecord(CVelmarView& panel) {
 
 void CVelmarView::OnDvControl(const velmar_ui::Event& event) { channels_.dvRecord->OnControl(event); }
 
-void CDvRecordChannel::WriteWavHeader() {
-    WriteWavHeaderRetrying(panel_.Ui(), audioPath_, audioPath_, RecordSampleRate(panel_.BusByte40() & 3));
+void CDvRecordChannel::WriteWavHeader(const std::string& audio) {
+    WriteWavHeaderRetrying(panel_.Ui(), audio, audio, RecordSampleRate(panel_.BusByte40() & 3));
 }
 
 bool CDvRecordChannel::OnControl(const velmar_ui::Event& event) {
@@ -115,16 +115,18 @@ bool CDvRecordChannel::OpenDvRecordFiles() {
         ui.MessageBox({"Choose the DV record files first", kFileError});
         return false;
     }
+    const std::string video = videoPath_, sound = audio ? audioPath_ : std::string();
     const std::vector<std::string> inUse = panel_.FilesInUse();
-    if (!OutputPathUsable(ui, videoPath_, inUse) || (audio && !OutputPathUsable(ui, audioPath_, inUse))) return false;
-    if (audio && !OutputsAreTwoFiles(ui, videoPath_, audioPath_)) return false;
-    if (!ConfirmOverwrite(ui, videoPath_, true)) return false;
-    if (audio) {
-        if (!ConfirmOverwrite(ui, audioPath_, true)) return false;
-        // The board hands its audio words over reversed, on every board type.
-        panel_.SendCommand(board_commands::OutputToFile(board_commands::kDvAudioOutput, true, audioPath_));
-    }
-    panel_.SendCommand(board_commands::OutputToFile(board_commands::kDvOutput, false, videoPath_));
+    if (!OutputPathUsable(ui, video, inUse) || (audio && !OutputPathUsable(ui, sound, inUse))) return false;
+    if (audio && !OutputsAreTwoFiles(ui, video, sound)) return false;
+    if (!ConfirmOverwrite(ui, video, true)) return false;
+    if (audio && !ConfirmOverwrite(ui, sound, true)) return false;
+    run_ = Run{video, sound, DvFrameBytes(panel_.PalMode(), panel_.Dv50() != 0),
+               RunningOutputHold("DV Record", {video, sound})};
+    panel_.SendCommand(board_commands::Flush(board_commands::kDvOutput));
+    // The board hands its audio words over reversed, on every board type.
+    if (audio) panel_.SendCommand(board_commands::OutputToFile(board_commands::kDvAudioOutput, true, sound));
+    panel_.SendCommand(board_commands::OutputToFile(board_commands::kDvOutput, false, video));
     return true;
 }
 
@@ -132,17 +134,14 @@ bool CDvRecordChannel::OpenDvRecordFiles() {
 
 void CDvRecordChannel::OnDvRecord() {
     panel_.UpdateFormData();
-    if (recording_) return;
-    panel_.SendCommand(board_commands::Flush(board_commands::kDvOutput));
+    if (run_) return;
+    // Every check comes before the first word to the board: a refused output sends nothing.
     if (!OpenDvRecordFiles()) return;
     if (BoardWindow* window = panel_.Window()) window->Write32(window::kDiskOverrunCounter, 0);
     const bool pal = panel_.PalMode();
     const bool dv50 = panel_.Dv50() != 0;
-    withAudio_ = RecordAudioChecked();
-    frameBytes_ = DvFrameBytes(pal, dv50);
     panel_.SendCommand(board_commands::ReferenceSetup(pal, 0x00010000, 1, panel_.Colors().refColor, 1));
-    panel_.SendCommand(board_commands::DvRecordStart(dv50 ? 4 : 2, withAudio_));
-    recording_ = true;
+    panel_.SendCommand(board_commands::DvRecordStart(dv50 ? 4 : 2, !run_->audio.empty()));
     panel_.View().SetFlat(kRecordDv, true);
     panel_.View().SetFlat(kStopDv, false);
 }
@@ -161,24 +160,29 @@ void CDvRecordChannel::OnDvRecordStop() { Stop(true); }
 void CDvRecordChannel::EndWithPanel() { Stop(false); }
 
 void CDvRecordChannel::Stop(bool reloadClips) {
-    if (!recording_) return;
-    recording_ = false;
-    panel_.SendCommand(board_commands::DvRecordStop(withAudio_));
+    if (!run_) return;
+    // The stop works on the run's own names; the run holds its files until they are finished.
+    Run run = std::move(*run_);
+    run_.reset();
+    const bool withAudio = !run.audio.empty();
+    panel_.SendCommand(board_commands::DvRecordStop(withAudio));
     panel_.Host().ShowNotice(Notice::Closing);
     // After a disk overrun the service loop stopped writing in the middle of a pair: both files
     // are cut back to whole samples and frames, so that they stay readable.
-    if (withAudio_) {
+    if (withAudio) {
         WaitForDrain(board_commands::kDvAudioOutput);
         panel_.SendCommand(board_commands::OutputEnd(board_commands::kDvAudioOutput));
-        TrimToWholeUnits(audioPath_, wav::kWavHeaderSize, 4);
-        WriteWavHeader();
-        if (reloadClips) panel_.Channels().audio->ReloadFile();
+        TrimToWholeUnits(run.audio, wav::kWavHeaderSize, 4);
+        WriteWavHeader(run.audio);
     }
     WaitForDrain(board_commands::kDvOutput);
     panel_.SendCommand(board_commands::OutputEnd(board_commands::kDvOutput));
     panel_.Ui().Sleep(kAfterCloseMs);
-    TrimToWholeUnits(videoPath_, 0, frameBytes_);
+    TrimToWholeUnits(run.video, 0, run.frameBytes);
+    // Finished: the channels may read the files now.
+    run.hold.Release();
     if (reloadClips) {
+        if (withAudio) panel_.Channels().audio->ReloadFile();
         panel_.Channels().videoA->ReloadClip();
         panel_.Channels().videoB->ReloadClip();
     }

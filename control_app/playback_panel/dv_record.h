@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "panel_channels.h"
+#include "record_output/running_outputs.h"
 #include "velmar_ui/data_exchange.h"
 
 namespace velmar {
@@ -21,7 +23,7 @@ public:
     explicit CDvRecordChannel(CVelmarView& panel);
 
     void Init() override { InitDvRecord(); }
-    bool Recording() const override { return recording_; }
+    bool Recording() const override { return run_.has_value(); }
     bool OnControl(const velmar_ui::Event& event) override;
     void ExchangeTexts(bool save) override;
 
@@ -29,7 +31,8 @@ public:
     void OnDvRecord();
     void OnDvRecordStop();
     void EndWithPanel() override;
-    // The output files on streams 6 and 7, after the overwrite questions; false when refused.
+    // The output files on streams 6 and 7, after the checks and the overwrite questions; false when
+    // refused. The recording takes their names from here on.
     virtual bool OpenDvRecordFiles();
     void OnBrowseVideo();
     void OnBrowseAudio();
@@ -39,17 +42,21 @@ private:
     // STOP; with `reloadClips` the panel's channels then load what the recording changed.
     void Stop(bool reloadClips);
     void WaitForDrain(int output);
-    // The WAVE header over the audio file, at the rate of the audio control byte.
-    void WriteWavHeader();
+    // The WAVE header over the recording's audio file, at the rate of the audio control byte.
+    void WriteWavHeader(const std::string& audio);
 
     CVelmarView& panel_;
     // The group's form fields: the video and audio record files.
     std::string videoPath_, audioPath_;
     velmar_ui::DataExchange<CDvRecordChannel> texts_;
-    bool recording_ = false;
-    // Taken at RECORD, so STOP closes what was opened even when the box changed meanwhile.
-    bool withAudio_ = false;
-    std::uint64_t frameBytes_ = 0;
+    // A recording's own names and sizes, taken at RECORD: STOP finishes the files it opened, whatever
+    // the edits, the box or the chooser say meanwhile (they name the next recording).
+    struct Run {
+        std::string video, audio;  // audio empty without "Record Audio"
+        std::uint64_t frameBytes = 0;
+        RunningOutputHold hold;
+    };
+    std::optional<Run> run_;
 };
 
 // Gives the panel its DV record group.

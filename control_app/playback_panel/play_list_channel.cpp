@@ -10,6 +10,7 @@
 #include "board_commands/command_lines.h"
 #include "board_link/format.h"
 #include "platform/kernel.h"
+#include "record_output/running_outputs.h"
 #include "velmar_view.h"
 #include "velmar_view_ids.h"
 #include "video_clip.h"
@@ -317,7 +318,9 @@ void CPlayListChannel::AddFilesInUse(std::vector<std::string>& files) const {
 
 std::optional<std::int64_t> CPlayListChannel::LoadPlayList() {
     const std::string listPath = platform::NormalizePath(pathText_);
-    if (panel_.RefuseUnreachablePath(listPath) || RefuseOversizedList()) return std::nullopt;
+    if (panel_.RefuseUnreachablePath(listPath) || RefuseRunningOutputFile(panel_.Ui(), listPath) ||
+        RefuseOversizedList())
+        return std::nullopt;
     std::error_code error;
     if (!std::filesystem::is_regular_file(listPath, error)) {
         panel_.Ui().MessageBox({"Bad File Name", kFileError});

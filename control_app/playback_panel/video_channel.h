@@ -9,6 +9,7 @@
 
 #include "index_formats/index_files.h"
 #include "panel_channels.h"
+#include "record_output/running_outputs.h"
 #include "video_clip.h"
 #include "velmar_ui/data_exchange.h"
 #include "velmar_ui/form_view.h"
@@ -95,7 +96,8 @@ public:
     // Channel A: choose the decode output file; open it on output stream 5.
     void OnUncompressFile();
     // Opened; not opened (the operator kept the file, or it cannot be written); or refused with a
-    // box of its own (a name the board cannot take, an input in use, not a regular file).
+    // box of its own (a name the board cannot take, an input or a running output's file, not a
+    // regular file, a file that cannot be created). Nothing reaches the board unless opened.
     enum class DecodeOutput { Opened, NotOpened, Refused };
     DecodeOutput OpenDecodeOutput();
 
@@ -168,6 +170,10 @@ private:
     bool decoding_ = false;
     int decodeFields_ = 0;
     bool decodeFrames_ = true;
+    // The running decode's own output, taken when it opens: STOP trims it and writes its trailer
+    // there, whatever the edit or the chooser say meanwhile (they name the next decode).
+    std::string decodeRunPath_;
+    RunningOutputHold decodeHold_;
 };
 
 }  // namespace velmar

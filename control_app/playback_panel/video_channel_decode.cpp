@@ -70,16 +70,19 @@ CVideoChannel::DecodeOutput CVideoChannel::OpenDecodeOutput() {
     velmar_ui::UiServices& ui = panel_.Ui();
     // The board would cut a longer name and write elsewhere; the clip being decoded, its index or
     // a parking clip would be overwritten with pictures. Each refusal names its cause in a box.
-    if (!BoardTakesPath(ui, decodePath_) || !OutputIsNoInput(ui, decodePath_, panel_.FilesInUse()))
-        return DecodeOutput::Refused;
     // A FIFO or a device is no file to decode into: opening it could hold the window for good.
-    if (panel_.RefuseNonRegularFile(path)) return DecodeOutput::Refused;
+    if (!OutputPathUsable(ui, decodePath_, panel_.FilesInUse()) || panel_.RefuseNonRegularFile(path))
+        return DecodeOutput::Refused;
     // The board's writer replaces the file itself: only the question is asked here.
     if (!ConfirmOverwrite(ui, decodePath_, false)) return DecodeOutput::NotOpened;
     // The board's writer opens the file later, on its own thread: find out now whether it can be
     // written, without truncating anything ("a" creates a missing file and keeps an existing one).
     if (!platform::OpenRegularFile(path, "ab")) return DecodeOutput::NotOpened;
+    decodeRunPath_ = decodePath_;
+    decodeHold_ = RunningOutputHold("Decode to File", {decodeRunPath_});
 
+    panel_.SendCommand(board_commands::Flush(board_commands::kDecodeOutput));
+    panel_.Ui().Sleep(50);
     const DecodeGeometry geometry = GeometryFor(panel_.PalMode());
     std::string line;
     if (panel_.View().Checked(kDecodeFrame)) {
@@ -99,8 +102,6 @@ CVideoChannel::DecodeOutput CVideoChannel::OpenDecodeOutput() {
 
 void CVideoChannel::DecodeSetup(bool fromPaused) {
     if (!t_.decodesToFile || decodeFieldsEntry_ == 0) return;
-    panel_.SendCommand(board_commands::Flush(board_commands::kDecodeOutput));
-    panel_.Ui().Sleep(50);
     switch (OpenDecodeOutput()) {
     case DecodeOutput::Opened: break;
     case DecodeOutput::NotOpened: panel_.Ui().MessageBox({"Can't open decode output file", "Velmar Error"}); return;
@@ -135,7 +136,7 @@ void CVideoChannel::FinishDecode() {
     }
     panel_.SendCommand(board_commands::OutputEnd(board_commands::kDecodeOutput));
 
-    const std::string path = platform::NormalizePath(decodePath_);
+    const std::string path = platform::NormalizePath(decodeRunPath_);
     const DecodeGeometry geometry = GeometryFor(panel_.PalMode());
     // A STOP between the two fields of a frame leaves half a picture: it goes, so that the pictures
     // end where the trailer begins.
@@ -159,6 +160,13 @@ void CVideoChannel::FinishDecode() {
         }
         if (pictures < asked)
             panel_.AddLogMessage(Format("The decode to file holds %u of the %u pictures asked for.", pictures, asked));
+        // The decode output is never dropped for lagging: a count means the disk refused its data.
+        const BoardWindow* window = panel_.Window();
+        if (pictures < asked && window && static_cast<std::int32_t>(window->Read32(window::kDiskOverrunCounter)) > 0)
+            panel_.Ui().MessageBox({Format("The disk is full: the decode to file %s holds %u of the %u pictures "
+                                           "asked for",
+                                           decodeRunPath_.c_str(), pictures, asked),
+                                    "Velmar Error"});
         const auto trailer = UncompressTrailer(pictures, geometry.width,
                                                decodeFrames_ ? geometry.frameLines : geometry.FieldLines(),
                                                geometry.rate);
@@ -167,10 +175,11 @@ void CVideoChannel::FinishDecode() {
         const bool closed = std::fclose(file) == 0;
         if (!written || !closed)
             panel_.Ui().MessageBox({Format("Can't write the end of the decode output file %s: the disk may be full",
-                                           decodePath_.c_str()),
+                                           decodeRunPath_.c_str()),
                                     "Velmar File Error"});
     }
     panel_.Host().CloseNotice(Notice::Closing);
+    decodeHold_.Release();
     decoding_ = false;
     decodeFieldsEntry_ = 0;
     panel_.UpdateData(false);

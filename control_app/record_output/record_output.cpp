@@ -1,12 +1,23 @@
 #include "record_output.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <system_error>
 
 #include "board_link/command_line.h"
+#include "index_formats/picture_index.h"
+#include "start_codes/start_codes.h"
 #include "board_link/format.h"
 #include "platform/kernel.h"
 #include "platform/regular_file.h"
+#include "running_outputs.h"
 
 namespace velmar {
 
@@ -40,6 +51,7 @@ bool IsDataFile(const std::string& path) {
 }  // namespace
 
 bool OutputIsNoInput(velmar_ui::UiServices& ui, const std::string& path, const std::vector<std::string>& inUse) {
+    if (RefuseRunningOutputFile(ui, path)) return false;
     const std::string native = platform::NormalizePath(path);
     bool read = IsDataFile(native);
     for (const std::string& input : inUse)
@@ -59,7 +71,31 @@ bool OutputPathUsable(velmar_ui::UiServices& ui, const std::string& path, const 
         ui.MessageBox({Format("Can't create %s: its folder does not exist", path.c_str()), kFileError});
         return false;
     }
-    return OutputIsNoInput(ui, path, inUse);
+    return OutputIsNoInput(ui, path, inUse) && OutputCreatable(ui, path);
+}
+
+bool OutputCreatable(velmar_ui::UiServices& ui, const std::string& path) {
+    const std::string native = platform::NormalizePath(path);
+    struct stat info{};
+    int error = 0;
+    if (::lstat(native.c_str(), &info) == 0) {
+        // What is there is the overwrite question's and the other checks' to judge, unless it is a
+        // regular file this process may not write.
+        if (!S_ISREG(info.st_mode) || ::access(native.c_str(), W_OK) == 0) return true;
+        error = errno;
+    } else {
+        // A new file made and taken away at once: the one sure answer to whether the folder takes it.
+        const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(native.c_str());
+            return true;
+        }
+        error = errno;
+    }
+    ui.MessageBox({Format("Can't create %s: %s", path.c_str(), std::generic_category().message(error).c_str()),
+                   kFileError});
+    return false;
 }
 
 bool OutputsAreTwoFiles(velmar_ui::UiServices& ui, const std::string& video, const std::string& audio) {
@@ -162,6 +198,71 @@ bool TrimToWholeUnits(const std::string& path, std::uint64_t headerBytes, std::u
     const std::uint64_t whole = headerBytes + (size - headerBytes) / unitBytes * unitBytes;
     if (whole == size) return true;
     std::filesystem::resize_file(native, whole, error);
+    return !error;
+}
+
+namespace {
+
+// A group of an encoder's recording and what follows it fits in far less; a file that does not is
+// left as it is.
+constexpr std::uint64_t kIndexedTailLimit = 64ull << 20;
+
+std::optional<std::vector<std::uint8_t>> ReadRange(const std::string& path, std::uint64_t from, std::uint64_t bytes) {
+    std::FILE* file = platform::OpenRegularFile(path, "rb").release();
+    if (!file) return std::nullopt;
+    std::vector<std::uint8_t> data(bytes);
+    const bool read = std::fseek(file, static_cast<long>(from), SEEK_SET) == 0 &&
+                      std::fread(data.data(), 1, data.size(), file) == data.size();
+    std::fclose(file);
+    if (!read) return std::nullopt;
+    return data;
+}
+
+// Where the first `pictures` pictures of the group at the start of `group` end: at the next
+// picture, group or sequence header, or after a sequence end; nothing when the group runs to the
+// end of the data.
+std::optional<std::uint64_t> EndOfPictures(const std::vector<std::uint8_t>& group, std::size_t pictures) {
+    std::size_t seen = 0;
+    for (std::size_t at = start_codes::FindStartCode(group.data(), group.size(), 4); at < group.size();
+         at = start_codes::FindStartCode(group.data(), group.size(), at + 4)) {
+        const std::uint8_t code = group[at + 3];
+        if (code == start_codes::kPicture && ++seen > pictures) return at;
+        if ((code == start_codes::kSequenceHeader || code == start_codes::kGroup) && seen > 0) return at;
+        if (code == start_codes::kSequenceEnd) return at + 4;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool TrimToIndexedPictures(const std::string& videoPath, const std::string& indexPath) {
+    const std::string video = platform::NormalizePath(videoPath), index = platform::NormalizePath(indexPath);
+    std::error_code error;
+    const std::uint64_t indexBytes = std::filesystem::file_size(index, error);
+    if (error || indexBytes > kIndexedTailLimit) return false;
+    const auto records = ReadRange(index, 0, indexBytes);
+    if (!records) return false;
+    const auto pictures = index_formats::DecodePictureIndex(*records);
+    if (pictures.empty()) return false;
+    const std::uint64_t groupStart = pictures.back().GroupByteOffset();
+    std::size_t inGroup = 0;
+    for (const auto& picture : pictures) inGroup += picture.groupStartWords == pictures.back().groupStartWords;
+    const std::uint64_t size = std::filesystem::file_size(video, error);
+    if (error || groupStart + 4 > size || size - groupStart > kIndexedTailLimit) return false;
+    auto group = ReadRange(video, groupStart, size - groupStart);
+    if (!group) return false;
+    // The board's words may be stored byte-reversed: the group's sequence header tells which.
+    const std::uint8_t* head = group->data();
+    const bool reversed = head[0] == start_codes::kSequenceHeader && head[1] == 1 && head[2] == 0 && head[3] == 0;
+    if (reversed)
+        for (std::size_t word = 0; word + 4 <= group->size(); word += 4) std::reverse(&(*group)[word], &(*group)[word + 4]);
+    if ((*group)[0] != 0 || (*group)[1] != 0 || (*group)[2] != 1 || (*group)[3] != start_codes::kSequenceHeader)
+        return false;
+    auto end = EndOfPictures(*group, inGroup);
+    if (!end) return true;
+    // A reversed file is cut at a word, as the board wrote it.
+    if (reversed) *end = (*end + 3) / 4 * 4;
+    std::filesystem::resize_file(video, groupStart + std::min<std::uint64_t>(*end, group->size()), error);
     return !error;
 }
 

@@ -19,16 +19,23 @@ namespace velmar {
 // Checked before any question is asked or file opened.
 bool BoardTakesPath(velmar_ui::UiServices& ui, const std::string& path);
 
-// True when `path` is none of the files Velmar reads while it runs: `inUse` (clips, streams,
+// True when `path` is no file a running output writes (RefuseRunningOutputFile) and none of the
+// files Velmar reads while it runs: `inUse` (clips, streams,
 // indexes and lists of the channels) and the files of the data folders (parking clips, microcode,
 // tables), compared by file identity so that a relative name, a link or another spelling is caught
 // too. Else says so and gives false. Checked before the overwrite question, since no answer may
 // destroy such a file.
 bool OutputIsNoInput(velmar_ui::UiServices& ui, const std::string& path, const std::vector<std::string>& inUse);
 
+// True when this process may create `path`, or write the regular file there: a folder closed to
+// the operator, a read-only file system or a name the file system refuses is said now, with the
+// cause, and not found out when the recording stops. A missing file is created and removed again
+// to find out; anything there is left as it is.
+bool OutputCreatable(velmar_ui::UiServices& ui, const std::string& path);
+
 // A recorder's output: the board takes the path whole (BoardTakesPath), its folder exists (the
-// board cannot create it and would only report an overrun) and OutputIsNoInput. Else says which
-// and gives false.
+// board cannot create it and would only report an overrun), OutputIsNoInput and OutputCreatable.
+// Else says which and gives false. Every recorder asks before it sends anything to the board.
 bool OutputPathUsable(velmar_ui::UiServices& ui, const std::string& path, const std::vector<std::string>& inUse);
 
 // True when a recording's video and audio outputs are two files; else says so and gives false.
@@ -75,5 +82,11 @@ bool WriteWavHeaderRetrying(velmar_ui::UiServices& ui, const std::string& path, 
 // (a file the service loop stopped writing in the middle of a frame or sample). False when the
 // file cannot be resized.
 bool TrimToWholeUnits(const std::string& path, std::uint64_t headerBytes, std::uint64_t unitBytes);
+
+// Cuts an encoder's recording back to the end of the pictures its picture index describes (the
+// service loop stopped writing it in the middle of a group after a disk overrun), so that a
+// reader never meets a cut group after the last indexed one. False when the index or the file
+// cannot be read or do not go together; nothing is cut then.
+bool TrimToIndexedPictures(const std::string& videoPath, const std::string& indexPath);
 
 }  // namespace velmar

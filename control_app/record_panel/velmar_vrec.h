@@ -50,7 +50,9 @@ public:
 
     // --- start-up and framework messages
     void OnInitialUpdate();
-    bool LoadCompressSource();
+    // The compress-from-file source `path` for `fields` fields, checked against the encoder's
+    // picture size and told to the board; false (after a box) when refused.
+    bool LoadCompressSource(const std::string& path, int fields);
     void InitRecordBoard();
     void InitVideoPaths();
     void InitAudioRecord();
@@ -146,8 +148,37 @@ protected:
     bool Dispatch(const velmar_ui::Event& event) override;
 
 private:
-    // The record flow reads the form, the board and the panel's settings, and sends through the panel.
-    friend class CRecordFlow;
+    // What the record flow reads of the form, the board and the settings, and sends through.
+    class FlowHost final : public RecordFlowHost {
+    public:
+        explicit FlowHost(CVelmarVrec& panel) : panel_(panel) {}
+        velmar_ui::UiServices& Ui() override { return panel_.Ui(); }
+        velmar_ui::FormView& View() override { return panel_.View(); }
+        PanelHost& Frame() override { return panel_.host_; }
+        int Send(const std::string& line) override { return panel_.SendCommand(line); }
+        BoardWindow* Window() override { return panel_.Window(); }
+        bool LoopEnded() const override;
+        std::optional<RecordRequest> TakeForm() override;
+        int Mode() const override { return panel_.recordMode_; }
+        bool Pal() const override { return panel_.palMode_; }
+        bool Is2000Board() const override { return panel_.is2000Board_; }
+        int AudioRateCode() const override { return panel_.port40_ & 3; }
+        int TimecodeToFrames(PackedTimecode code) const override { return panel_.TimecodeToFrames(code); }
+        PackedTimecode FramesToTimecode(std::int64_t frames) const override { return panel_.FramesToTimecode(frames); }
+        bool SendingScript() const override { return panel_.SendingScript(); }
+        void AbandonScript() override { panel_.AbandonScript({}); }
+        void ProgramEncoder(std::function<void()> then, std::function<void()> abandon) override {
+            panel_.ProgramEncoder(std::move(then), std::move(abandon));
+        }
+        bool LoadCompressSource(const std::string& path, int fields) override {
+            return panel_.LoadCompressSource(path, fields);
+        }
+        std::string CompressSourceLine(int fields) const override;
+        void StatusTick() override { panel_.StatusTick(); }
+
+    private:
+        CVelmarVrec& panel_;
+    };
 
     static const velmar_ui::MessageMap<CVelmarVrec>& Map();
     static const velmar_ui::DataExchange<CVelmarVrec>& DataMap();
@@ -185,7 +216,7 @@ private:
     void Browse(velmar_ui::ControlId edit, std::string& member, const char* key, const std::string& initialName,
                 const char* dialogExtension, const std::string& filter, bool output = false);
 
-    // Form fields only the panel and its record flow use.
+    // Form fields; the record flow takes them when a recording starts (FlowHost::TakeForm).
     std::string audioPath, compressPath;
     int compressFields = 0;
 
@@ -218,7 +249,8 @@ private:
     std::optional<ScriptRun> script_;
     bool inScriptSlice_ = false;
 
-    CRecordFlow flow_{*this};
+    FlowHost flowHost_{*this};
+    CRecordFlow flow_{flowHost_};
 };
 
 }  // namespace velmar

@@ -92,19 +92,35 @@ FrameSourceDescriptor CVelmarVrec::Descriptor() const {
     return d;
 }
 
-bool CVelmarVrec::LoadCompressSource() {
+// ------------------------------------------------------------------ the record flow's host
+
+bool CVelmarVrec::FlowHost::LoopEnded() const {
+    return panel_.link_ && panel_.link_->GetDaemonState() == DaemonState::Ended;
+}
+
+std::optional<RecordRequest> CVelmarVrec::FlowHost::TakeForm() {
+    if (!panel_.UpdateData(true)) return std::nullopt;
+    return RecordRequest{panel_.videoPath,     panel_.audioPath,      panel_.linkedAudio_,
+                         panel_.compressPath, panel_.compressFields, panel_.scriptPath};
+}
+
+std::string CVelmarVrec::FlowHost::CompressSourceLine(int fields) const {
+    return SourceFormatLine(panel_.Descriptor(), panel_.targaDepth_, fields);
+}
+
+bool CVelmarVrec::LoadCompressSource(const std::string& source, int fields) {
     const std::uint32_t at = window::kFrameSourceDescriptor;
-    const SourceType type = SourceTypeOf(compressPath);
+    const SourceType type = SourceTypeOf(source);
     const auto fail = [this](const std::string& text) {
         Ui().MessageBox({text, kErrorCaption});
         return false;
     };
     if (type == SourceType::None) return fail("File must end in .flm, .tga, or .mov");
-    if (!BoardTakesPath(Ui(), compressPath)) return false;
+    if (!BoardTakesPath(Ui(), source) || RefuseNonRegularFile(platform::NormalizePath(source))) return false;
     window_->Write32(at + 12, static_cast<std::uint32_t>(type));
-    const std::string path = platform::NormalizePath(compressPath);
-    const char* name = compressPath.c_str();
-    if (!Exists(compressPath)) return fail(Format("File Error opening file \"%s\"", name));
+    const std::string path = platform::NormalizePath(source);
+    const char* name = source.c_str();
+    if (!Exists(source)) return fail(Format("File Error opening file \"%s\"", name));
 
     const bool frameMode = View().Checked(kFrameRadio);
     const int encoderWidth = SelectedValue(kHorizontal);
@@ -120,15 +136,15 @@ bool CVelmarVrec::LoadCompressSource() {
     if (type == SourceType::FilmStrip) {
         const auto trailer = ReadFilmStripTrailer(path);
         if (!trailer) return fail(Format("File \"%s\" is not a valid \"filmstrip\" file", name));
-        const std::int64_t fields = frameMode ? std::int64_t{trailer->frames} * 2 : trailer->frames;
-        if (fields < compressFields) return fail(Format("File \"%s\" only contains %d fields", name, static_cast<int>(fields)));
+        const std::int64_t held = frameMode ? std::int64_t{trailer->frames} * 2 : trailer->frames;
+        if (held < fields) return fail(Format("File \"%s\" only contains %d fields", name, static_cast<int>(held)));
         const int width = static_cast<int>(trailer->width), height = static_cast<int>(trailer->height);
         if (width != encoderWidth || height != wantedHeight) return sizeMismatch(width, height);
         d = {trailer->width * 4, trailer->height, trailer->skip, 1};
     } else if (type == SourceType::Targa) {
         const auto header = ReadTargaHeader(path);
         if (!header || !header->Supported()) return fail(Format("File \"%s\" is not a supported \"Targa\" format", name));
-        if (!BaseNameEndsInDigit(compressPath)) return fail("No digit found on end of file base.");
+        if (!BaseNameEndsInDigit(source)) return fail("No digit found on end of file base.");
         if (header->width != encoderWidth || header->height != wantedHeight)
             return sizeMismatch(header->width, header->height);
         d = {static_cast<std::uint32_t>(header->width * header->depth / 8), static_cast<std::uint32_t>(header->height),

@@ -167,7 +167,7 @@ TEST(DvRecord, RefusedOverwriteRecordsNothingAndKeepsWhatWasRefused) {
         f.WriteRecording(10, 50);
         for (BoxAnswer answer : c.answers) f.ui.ScriptAnswer(answer);
         f.panel->Command(kRecordDv);
-        EXPECT_EQ(f.NewLines(), Calls{"mwcmd -p 0x0 0x9f0600"});
+        EXPECT_TRUE(f.NewLines().empty());
         const auto boxes = f.ui.Boxes();
         ASSERT_EQ(boxes.size(), c.boxes);
         EXPECT_EQ(boxes.back().text, "File Already Exists Do You Wish to Overwrite?");
@@ -268,7 +268,7 @@ TEST(DvRecord, InitBrowseAndEditsKeepTheirKeys) {
     f.Mark();
     f.panel->Command(kRecordDv);
     EXPECT_EQ(f.Captions(), Calls{"Choose the DV record files first"});
-    EXPECT_EQ(f.NewLines(), Calls{"mwcmd -p 0x0 0x9f0600"});
+    EXPECT_TRUE(f.NewLines().empty());
 }
 
 }  // namespace

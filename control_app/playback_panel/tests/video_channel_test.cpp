@@ -600,7 +600,7 @@ TEST(VideoChannel, DecodeOutputIsNeverTruncatedWithoutTheQuestionNorAppendedToWh
     f.ui.ScriptAnswer(velmar_ui::BoxAnswer::No);
     f.Mark();
     f.Press(kPlayA);
-    EXPECT_EQ(f.NewLines(), (Calls{"mwcmd -p 0x0 0x9f0500", "mwcmd -s 0x0 0x960000"}));
+    EXPECT_EQ(f.NewLines(), (Calls{"mwcmd -s 0x0 0x960000"}));
     const auto boxes = f.ui.Boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "File Already Exists Do You Wish to Overwrite?");
@@ -626,15 +626,18 @@ TEST(VideoChannel, DecodeOutputIsNeverTruncatedWithoutTheQuestionNorAppendedToWh
     EXPECT_EQ(ReadAll(out), Bytes({'R', 'a', 'n', 'd', 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0xD0, 0, 0xF0}) +
                                 Bytes({0, 0, 0, 30}) + std::string(16, '\0'));
 
-    // An output that cannot be created: the message, and the clip plays without decoding.
+    // An output that cannot be created: the message, nothing of the decode reaches the board, and
+    // the clip plays without decoding.
     ChannelFixture g;
-    g.view.Type(kDecodePath, (fs::current_path() / "no-such-folder" / "out.flm").string());
+    const std::string missing = (fs::current_path() / "no-such-folder" / "out.flm").string();
+    g.view.Type(kDecodePath, missing);
     g.view.Type(kDecodeFields, "8");
     g.Press(kPlayA);
-    EXPECT_EQ(g.Captions(), std::vector<std::string>{"Can't open decode output file"});
-    const auto lines = g.NewLines();
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], "mwcmd -p 0x0 0x9f0500");
+    EXPECT_EQ(g.Captions(), std::vector<std::string>{"Can't create " + missing + ": its folder does not exist"});
+    for (const std::string& line : g.NewLines()) {
+        EXPECT_EQ(line.find("0x9f0500"), std::string::npos) << line;
+        EXPECT_EQ(line.find("-o5B"), std::string::npos) << line;
+    }
     EXPECT_EQ(g.a->State(), VideoState::Playing);
     EXPECT_FALSE(g.a->Decoding());
 }

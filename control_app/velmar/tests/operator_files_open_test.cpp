@@ -26,11 +26,11 @@
 #include "playback_panel/audio_channel.h"
 #include "playback_panel/dv_record.h"
 #include "playback_panel/play_list_channel.h"
-#include "playback_panel/tests/panel_fixture.h"
 #include "playback_panel/video_channel.h"
 #include "play_lists/audio_play_list.h"
 #include "play_lists/play_list_grammar.h"
 #include "play_lists/video_play_list.h"
+#include "playback_on_fakes.h"
 #include "record_panel/encoder_parameters.h"
 #include "record_panel/tests/record_fixture.h"
 #include "ruvent/ruvent.h"
@@ -64,28 +64,6 @@ struct LogCapture {
     std::mutex mutex;
     std::string lines;
     platform::LogSink previous;
-};
-
-// The playback panel with its own channels, keys set before it starts.
-struct PlaybackPanel : PanelFixture {
-    explicit PlaybackPanel(const std::function<void(PlaybackPanel&)>& before = {}) : PanelFixture(true, 0x8120) {
-        for (const char* name : {"a", "b"}) {
-            files.Write(std::string(name) + ".mpg", MpegClip());
-            files.Write(std::string(name) + ".mdb", MpegIndex());
-        }
-        library.mld = ::mld;
-        library.bus.readAnswers = {{0x31, 0x00}, {0x21, 8}};  // a healthy EEPROM
-        SetKey("PATHVA", Here("a.mpg"));
-        SetKey("PATHVB", Here("b.mpg"));
-        if (before) before(*this);
-        Make();
-        InstallVideoChannels(*panel);
-        InstallAlphaAndPlayList(*panel);
-        InstallAudioChannel(*panel);
-        InstallDvRecord(*panel);
-        StartUp();
-    }
-    static std::string Here(const std::string& name) { return (fs::current_path() / name).string(); }
 };
 
 // Runs `act` on a thread of its own and tells whether it ended within a few seconds. When it has
