@@ -94,8 +94,9 @@ bool ReplacingFile::Open(const std::string& name, std::initializer_list<std::str
         return false;
     }
     if (!named && errno != ENOENT) return false;
-    // The rename needs only the folder's permission; the file's own is what a plain open asks.
-    if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    // The rename needs only the folder's permission; the file's own is what a plain open asks. A
+    // file another run has just set aside or replaced is no longer there to ask.
+    if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return false;
     commit::RemoveStaleTemporaries(FolderOf(path));
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         temporary_ = commit::TemporaryNameBeside(path);
