@@ -37,7 +37,8 @@ bool OpenWave(const char* path, WaveInput& wave, std::string& error) {
     // A pipe or a device could be read for ever.
     wave.file = platform::OpenRegularFile(path, "rb");
     if (!wave.file) {
-        const bool other = std::filesystem::exists(path) && !platform::IsRegularFile(path);
+        std::error_code unknown;
+        const bool other = std::filesystem::exists(path, unknown) && !platform::IsRegularFile(path);
         error = std::string("cannot open ") + path + (other ? ": not a regular file" : "");
         return false;
     }

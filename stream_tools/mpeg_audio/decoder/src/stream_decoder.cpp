@@ -172,7 +172,8 @@ bool DecodeMpegAudioFile(const std::string& input, const std::string& outputWav,
                          std::string* error) {
     std::FILE* in = platform::OpenRegularFile(input, "rb").release();
     if (!in) {
-        const bool other = std::filesystem::exists(input) && !platform::IsRegularFile(input);
+        std::error_code unknown;
+        const bool other = std::filesystem::exists(input, unknown) && !platform::IsRegularFile(input);
         if (error) *error = "cannot open " + input + (other ? ": not a regular file" : "");
         return false;
     }
