@@ -155,6 +155,18 @@ TEST(OperatorFiles, NoPipeOrDeviceBlocksTheWindow) {
             return Outcome{f.ui.Boxes(), {}};
         };
     };
+    // A play list where the operator names it, typed into its path and played.
+    const auto playList = [](velmar_ui::ControlId path, velmar_ui::ControlId play, const char* name) {
+        return [=](const std::string& special) {
+            PlaybackPanel f;
+            fs::create_symlink(special, name);
+            f.view.Type(path, PlaybackPanel::Here(name));
+            f.panel->EditChanged(path);
+            f.panel->EditLostFocus(path);
+            f.panel->Command(play);
+            return Outcome{f.ui.Boxes(), {}};
+        };
+    };
     const Run decodeOutput = [](const std::string& special) {
         PlaybackPanel f;
         f.view.Type(kDecodePath, special);
@@ -225,6 +237,8 @@ TEST(OperatorFiles, NoPipeOrDeviceBlocksTheWindow) {
         {"PATHALP", atStartUp("PATHALP"), nullptr},
         {"LOGFILE", atStartUp("LOGFILE"), nullptr},
         {"LOGFILER", recordLog, nullptr},
+        {"a video play list", playList(kPathList, kPlayList, "list.vpl"), "Bad File Name"},
+        {"an audio play list", playList(kPathAudio, kPlayAudio, "list.apl"), "list.apl"},
         {"a list entry's clip", listEntry(false), nullptr},
         {"a list entry's alpha stream", listEntry(true), nullptr},
         {"the decode output", decodeOutput, nullptr},
