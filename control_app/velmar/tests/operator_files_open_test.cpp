@@ -426,11 +426,14 @@ TEST(OperatorFiles, FileSystemErrorsNeverEndVelmar) {
          }},
     };
     // Each case runs in a process of its own, as a user the folder's mode holds back; an ended
-    // process or a box that does not name the path and cause fails it.
+    // process or a box that does not name the path and cause fails it. That user may not enter
+    // the folder the tests run in (a clone only its owner may enter): the case starts in the
+    // temporary folder, and its files are made there.
     const auto survives = [](const std::function<bool()>& run) {
         const pid_t child = ::fork();
         if (child == 0) {
             if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+            if (::chdir(fs::temp_directory_path().c_str()) != 0) ::_exit(2);
             try {
                 ::_exit(run() ? 0 : 1);
             } catch (const std::exception& e) {
