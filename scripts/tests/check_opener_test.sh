@@ -28,6 +28,7 @@ cases=(
   'fail|engines/x/a.cpp|if (std::filesystem::exists(name)) {}|'
   'fail|engines/x/a.cpp|namespace fs = std::filesystem;\nauto n = fs::file_size(fs::path(name) / "x");|'
   'fail|engines/x/a.cpp|std::error_code e;\nfor (auto& entry : fs::directory_iterator(folder, e)) {}|'
+  'fail|engines/x/a.cpp|std::error_code e;\nfs::directory_iterator it(folder, e);\nbool plain = it->is_regular_file();|'
   'pass|engines/x/a.cpp|std::error_code e;\nif (std::filesystem::exists(name, e)) {}|'
   'pass|engines/x/a.cpp|std::error_code e;\nfs::directory_iterator entries(folder, e), end = fs::directory_iterator();|'
   'pass|engines/x/a.cpp|std::error_code e;\nbool plain = fs::is_regular_file(fs::symlink_status(name, e));|'
