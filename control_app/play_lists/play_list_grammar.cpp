@@ -1,8 +1,9 @@
 #include "play_list_grammar.h"
 
 #include <cctype>
-#include <filesystem>
 #include <limits>
+
+#include "platform/regular_file.h"
 
 namespace play_lists {
 
@@ -35,19 +36,17 @@ std::int64_t FieldNumber(const std::string& field) {
 }
 
 bool PlayListLines::Open(const std::string& path) {
-    in_.close();
+    path_ = path;
     in_.clear();
     // A FIFO or a device would block or never end: lists are regular files.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return false;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxListBytes) return false;
-    in_.open(path, std::ios::binary);
-    return in_.is_open();
+    std::string bytes;
+    open_ = platform::ReadRegularFile(path, kMaxListBytes, bytes) == platform::WholeFileRead::Read;
+    in_.str(std::move(bytes));
+    return open_;
 }
 
 std::optional<std::string> PlayListLines::Next() {
-    if (!in_.is_open()) return std::nullopt;
+    if (!open_) return std::nullopt;
     std::streambuf& buffer = *in_.rdbuf();
     int c = buffer.sbumpc();
     if (c == std::char_traits<char>::eof()) return std::nullopt;
@@ -65,8 +64,8 @@ std::optional<std::string> PlayListLines::Next() {
 }
 
 void PlayListLines::Rewind() {
-    in_.clear();
-    in_.seekg(0);
+    // The list as it is now: an operator may have edited it since the last pass.
+    if (open_) Open(path_);
 }
 
 }  // namespace play_lists

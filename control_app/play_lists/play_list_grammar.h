@@ -6,8 +6,8 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,14 +30,21 @@ class PlayListLines {
 public:
     // False for anything but a regular file (a FIFO would block the panel) of at most kMaxListBytes.
     bool Open(const std::string& path);
-    bool IsOpen() const { return in_.is_open(); }
-    void Close() { in_.close(); }
+    bool IsOpen() const { return open_; }
+    void Close() {
+        open_ = false;
+        in_.str({});
+    }
     // The next line without its line end; nothing at the end of the file.
     std::optional<std::string> Next();
+    // From the top of the file as it is now.
     void Rewind();
 
 private:
-    std::ifstream in_;
+    // The whole list, read through the one opener at Open and again at each Rewind: a list is small.
+    std::string path_;
+    std::istringstream in_;
+    bool open_ = false;
 };
 
 }  // namespace play_lists

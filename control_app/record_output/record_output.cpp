@@ -85,7 +85,7 @@ bool OutputCreatable(velmar_ui::UiServices& ui, const std::string& path) {
         error = errno;
     } else {
         // A new file made and taken away at once: the one sure answer to whether the folder takes it.
-        const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = platform::OpenRegularFileDescriptor(native, O_WRONLY | O_CREAT | O_EXCL);
         if (fd >= 0) {
             ::close(fd);
             ::unlink(native.c_str());

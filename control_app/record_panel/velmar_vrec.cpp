@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <fstream>
 #include <sstream>
 
 #include "board_commands/command_lines.h"

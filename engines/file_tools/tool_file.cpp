@@ -66,7 +66,7 @@ std::string InputProblem(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return IoProblem(path, errno);
     if (!S_ISREG(info.st_mode)) return path + ": not a regular file";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = platform::OpenRegularFileDescriptor(path, O_RDONLY);
     if (fd < 0) return IoProblem(path, errno);
     ::close(fd);
     return {};

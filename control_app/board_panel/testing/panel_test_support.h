@@ -252,9 +252,13 @@ public:
         std::filesystem::current_path(root_);
         platform::SetRunDirectoryForTesting(root_.string());
     }
+    // Never throws: a process that has since taken another user's part may not be let back into
+    // the folder it came from (a clone only its owner may enter); it then waits in "/" instead.
     ~StartupFiles() {
         platform::SetRunDirectoryForTesting("");
-        std::filesystem::current_path(previous_);
+        std::error_code notBack;
+        std::filesystem::current_path(previous_, notBack);
+        if (notBack) std::filesystem::current_path("/", notBack);
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
     }

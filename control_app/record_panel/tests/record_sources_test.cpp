@@ -16,7 +16,10 @@ struct TempDir {
     TempDir() : path(std::filesystem::temp_directory_path() / ("vrec-src-" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(path);
     }
-    ~TempDir() { std::filesystem::remove_all(path); }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
     std::string File(const std::string& name, const std::string& bytes) const {
         const std::string full = (path / name).string();
         std::ofstream(full, std::ios::binary) << bytes;

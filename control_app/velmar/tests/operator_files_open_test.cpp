@@ -135,6 +135,18 @@ TEST(OperatorFiles, NoPipeOrDeviceBlocksTheWindow) {
             return Outcome{f.ui.Boxes(), {}};
         };
     };
+    // A play list where the operator names it, typed into its path and played.
+    const auto playList = [](velmar_ui::ControlId path, velmar_ui::ControlId play, const char* name) {
+        return [=](const std::string& special) {
+            PlaybackPanel f;
+            fs::create_symlink(special, name);
+            f.view.Type(path, PlaybackPanel::Here(name));
+            f.panel->EditChanged(path);
+            f.panel->EditLostFocus(path);
+            f.panel->Command(play);
+            return Outcome{f.ui.Boxes(), {}};
+        };
+    };
     const Run decodeOutput = [](const std::string& special) {
         PlaybackPanel f;
         f.view.Type(kDecodePath, special);
@@ -205,6 +217,8 @@ TEST(OperatorFiles, NoPipeOrDeviceBlocksTheWindow) {
         {"PATHALP", atStartUp("PATHALP"), nullptr},
         {"LOGFILE", atStartUp("LOGFILE"), nullptr},
         {"LOGFILER", recordLog, nullptr},
+        {"a video play list", playList(kPathList, kPlayList, "list.vpl"), "Bad File Name"},
+        {"an audio play list", playList(kPathAudio, kPlayAudio, "list.apl"), "list.apl"},
         {"a list entry's clip", listEntry(false), nullptr},
         {"a list entry's alpha stream", listEntry(true), nullptr},
         {"the decode output", decodeOutput, nullptr},
@@ -446,11 +460,14 @@ TEST(OperatorFiles, FileSystemErrorsNeverEndVelmar) {
          }},
     };
     // Each case runs in a process of its own, as a user the folder's mode holds back; an ended
-    // process or a box that does not name the path and cause fails it.
+    // process or a box that does not name the path and cause fails it. That user may not enter
+    // the folder the tests run in (a clone only its owner may enter): the case starts in the
+    // temporary folder, and its files are made there.
     const auto survives = [](const std::function<bool()>& run) {
         const pid_t child = ::fork();
         if (child == 0) {
             if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+            if (::chdir(fs::temp_directory_path().c_str()) != 0) ::_exit(2);
             try {
                 ::_exit(run() ? 0 : 1);
             } catch (const std::exception& e) {

@@ -67,7 +67,11 @@ public:
     InRunDirectory() : previous_(std::filesystem::current_path()) {
         std::filesystem::current_path(velmar_testing::RunDir());
     }
-    ~InRunDirectory() { std::filesystem::current_path(previous_); }
+    // Never throws; a folder that cannot be entered again leaves the run directory current.
+    ~InRunDirectory() {
+        std::error_code notBack;
+        std::filesystem::current_path(previous_, notBack);
+    }
     InRunDirectory(const InRunDirectory&) = delete;
     InRunDirectory& operator=(const InRunDirectory&) = delete;
 

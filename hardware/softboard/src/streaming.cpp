@@ -112,7 +112,9 @@ void BoardStreaming::SetInput(std::uint32_t stream, const InputStreaming& option
     input.options = options;
     // Written in place, not under a temporary name: the capture is read while the board streams
     // (each take is flushed for that reader), and it has no end at which it would be complete.
-    if (!options.captureFile.empty()) input.capture = std::fopen(options.captureFile.c_str(), "wb");
+    // A pipe is taken only when its reader is there: waiting for one would stop the board.
+    if (!options.captureFile.empty())
+        input.capture = platform::OpenRegularFile(options.captureFile, "wb", platform::ReadPipes::Taken).release();
 }
 
 void BoardStreaming::SetOutput(std::uint32_t stream, const OutputStreaming& options) {

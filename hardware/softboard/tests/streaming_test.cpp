@@ -2,8 +2,14 @@
 // stream's rate, output pairs are filled from the clip with index entries for whole pictures.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <numeric>
 
 #include "softboard/soft_board.h"
@@ -94,6 +100,34 @@ TEST_F(BoardStreams, InputPairsAreConsumedAtTheStreamsRateAndCounted) {
     EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}), data);
     // The time code follows the fields.
     EXPECT_EQ(Word(kRecordTimecode), board_->Timecode());
+}
+
+// A pipe as the capture is written while its reader is there; one nobody reads is passed over at
+// once, never waited on: the board goes on taking the stream.
+TEST_F(BoardStreams, ACapturePipeIsWrittenOnlyWhileSomeoneReadsIt) {
+    for (const bool readerThere : {true, false}) {
+        SCOPED_TRACE(readerThere ? "a reader" : "no reader");
+        const std::string capture = velmar_testing::TempDir() + (readerThere ? "/read.fifo" : "/unread.fifo");
+        ASSERT_EQ(::mkfifo(capture.c_str(), 0600), 0);
+        int reader = readerThere ? ::open(capture.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        auto set = std::async(std::launch::async, [&] { board_->Streaming().SetInput(0, {0x1000, capture}); });
+        if (set.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the board waits for the pipe's reader";
+            reader = ::open(capture.c_str(), O_RDONLY | O_NONBLOCK);  // lets it go on
+        }
+        set.get();
+        const std::uint64_t before = board_->Streaming().InputBytes(0);
+        const std::vector<std::uint8_t> data(0x800, 0x5A);
+        std::memcpy(board_->Window() + inputArea_, data.data(), data.size());
+        HandOver(5, {physical_ + inputArea_, std::uint32_t(data.size())});
+        for (int field = 0; field < 4; ++field) Step();
+        EXPECT_EQ(board_->Streaming().InputBytes(0), before + data.size());
+        if (readerThere) {
+            std::vector<std::uint8_t> read(data.size() + 1);
+            EXPECT_EQ(::read(reader, read.data(), read.size()), ssize_t(data.size()));
+        }
+        if (reader >= 0) ::close(reader);
+    }
 }
 
 TEST_F(BoardStreams, OutputPairsFillFromTheLoopedClipWithIndexEntriesForWholePictures) {

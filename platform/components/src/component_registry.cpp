@@ -4,10 +4,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <sstream>
+
+#include "platform/regular_file.h"
+#include "platform/replacing_file.h"
 
 namespace components {
 namespace {
@@ -42,7 +44,7 @@ std::string Format(const ComponentRegistry::Sections& sections) {
 // Holds an exclusive lock on "<registry>.lock" for the lifetime of the object.
 class FileLock {
 public:
-    explicit FileLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    explicit FileLock(const std::string& path) : fd_(platform::OpenRegularFileDescriptor(path, O_RDWR | O_CREAT)) {
         if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
             ::close(fd_);
             fd_ = -1;
@@ -59,6 +61,24 @@ private:
     int fd_;
 };
 
+// A registry holds a few entries per component library; a larger file is no registry.
+constexpr std::size_t kMaxRegistryBytes = 1 << 20;
+
+// The registry's sections; false when a file is there that cannot be read as one (not a regular
+// file, unreadable, too large). Missing, it is empty. Never waits: a FIFO at the name is refused.
+bool ReadSections(const std::string& path, ComponentRegistry::Sections& sections) {
+    std::string bytes;
+    const platform::WholeFileRead read = platform::ReadRegularFile(path, kMaxRegistryBytes, bytes);
+    if (read != platform::WholeFileRead::Read) {
+        sections.clear();
+        std::error_code unknown;
+        return std::filesystem::status(path, unknown).type() == std::filesystem::file_type::not_found;
+    }
+    std::istringstream in(bytes);
+    sections = Parse(in);
+    return true;
+}
+
 }  // namespace
 
 std::string ComponentRegistry::DefaultPath() {
@@ -68,32 +88,22 @@ std::string ComponentRegistry::DefaultPath() {
 }
 
 ComponentRegistry::Sections ComponentRegistry::Read() const {
-    std::ifstream in(path_);
-    if (!in) return {};
-    return Parse(in);
+    Sections sections;
+    ReadSections(path_, sections);
+    return sections;
 }
 
 bool ComponentRegistry::Update(const std::function<void(Sections&)>& change) const {
     FileLock lock(path_ + ".lock");
     if (!lock.Held()) return false;
-    Sections sections = Read();
+    // A registry that is there but cannot be read is left as it is, not replaced by one that
+    // holds only this change.
+    Sections sections;
+    if (!ReadSections(path_, sections)) return false;
     change(sections);
-    const std::string temporary = path_ + ".new";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        if (!out) return false;
-        out << Format(sections);
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path_.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    const std::string text = Format(sections);
+    platform::ReplacingFile out;
+    return out.Open(path_) && out.Write(text.data(), text.size()) && out.Commit();
 }
 
 std::optional<std::string> ComponentRegistry::ClsidOfProgId(const std::string& progId) const {

@@ -1,6 +1,9 @@
 // The registry file: updates keep what others wrote, lookups by ProgID and class.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -31,4 +34,11 @@ TEST(ComponentRegistry, UpdatesKeepOtherEntriesAndLookupsFollowProgIdToLibrary) 
     EXPECT_EQ(LoadClassFactory(registry, "P.9").result, kClassNotRegistered);
     EXPECT_EQ(LoadClassFactory(registry, "P.3").result, kDllNotFound);
     EXPECT_FALSE(ComponentRegistry("/no/such/dir/x.reg").Update([](ComponentRegistry::Sections&) {}));
+    // A FIFO at the name reads as no registry, at once, and is not replaced by one.
+    const std::string fifo = velmar_testing::TempDir() + "/fifo.reg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_TRUE(ComponentRegistry(fifo).Read().empty());
+    EXPECT_FALSE(ComponentRegistry(fifo).Update([](ComponentRegistry::Sections&) {}));
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo, error));
 }

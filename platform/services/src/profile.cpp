@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/regular_file.h"
 
 #include "profile_text.h"
 
@@ -30,13 +31,16 @@ struct ProfileSnapshot {
 // Reads the profile only when it is a regular file of sane size: a device, a FIFO or a runaway file
 // named as the profile must not hang or exhaust the program that reads its settings.
 std::optional<std::string> ReadProfileText(const std::string& path, struct stat& info) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const int fd = OpenRegularFileDescriptor(path, O_RDONLY);
+    if (fd < 0) {
+        // Its identity all the same: the cache keeps the refusal, and names the file once.
+        if (errno == EINVAL && ::stat(path.c_str(), &info) == 0)
+            Log(LogLevel::Error, "The settings file " + path + " is not a regular file and is ignored.");
+        return std::nullopt;
+    }
     std::optional<std::string> text;
     if (::fstat(fd, &info) != 0) {
         info = {};
-    } else if (!S_ISREG(info.st_mode)) {
-        Log(LogLevel::Error, "The settings file " + path + " is not a regular file and is ignored.");
     } else if (std::uint64_t(info.st_size) > kProfileFileMax) {
         Log(LogLevel::Error, "The settings file " + path + " is larger than " +
                                  std::to_string(kProfileFileMax) + " bytes and is ignored.");
@@ -112,7 +116,7 @@ ProfileCache& Cache() {
 class ProfileLock {
 public:
     explicit ProfileLock(const std::string& path) {
-        fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        fd_ = OpenRegularFileDescriptor(path + ".lock", O_RDWR | O_CREAT);
         if (fd_ >= 0) ::flock(fd_, LOCK_EX);
     }
     ~ProfileLock() {

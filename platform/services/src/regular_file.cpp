@@ -15,15 +15,18 @@ bool IsRegularFile(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-int OpenRegularFileDescriptor(const std::string& path, int flags, BlockDevices blockDevices) {
+int OpenRegularFileDescriptor(const std::string& path, int flags, BlockDevices blockDevices, ReadPipes readPipes) {
     if (path.empty()) return -1;
-    // Not waiting, and not truncating, until the name is known to be a regular file.
+    // Not waiting, and not truncating, until the name is known to be a regular file. Opened for
+    // writing without waiting, a FIFO nobody reads fails here (ENXIO).
     const int fd = ::open(path.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return -1;
     struct stat info {};
     const bool known = ::fstat(fd, &info) == 0;
     const bool regular = known && S_ISREG(info.st_mode);
-    const bool taken = regular || (known && S_ISBLK(info.st_mode) && blockDevices == BlockDevices::Taken);
+    const bool readPipe = known && S_ISFIFO(info.st_mode) && (flags & O_ACCMODE) == O_WRONLY;
+    const bool taken = regular || (known && S_ISBLK(info.st_mode) && blockDevices == BlockDevices::Taken) ||
+                       (readPipe && readPipes == ReadPipes::Taken);
     if (!taken || (regular && (flags & O_TRUNC) && ::ftruncate(fd, 0) != 0) ||
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
@@ -33,7 +36,7 @@ int OpenRegularFileDescriptor(const std::string& path, int flags, BlockDevices b
     return fd;
 }
 
-CFile OpenRegularFile(const std::string& path, const char* mode) {
+CFile OpenRegularFile(const std::string& path, const char* mode, ReadPipes readPipes) {
     if (!mode) return nullptr;
     const bool update = std::strchr(mode, '+') != nullptr;
     int flags = 0;
@@ -43,7 +46,7 @@ CFile OpenRegularFile(const std::string& path, const char* mode) {
     case 'a': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
     default: errno = EINVAL; return nullptr;
     }
-    const int fd = OpenRegularFileDescriptor(path, flags);
+    const int fd = OpenRegularFileDescriptor(path, flags, BlockDevices::Refused, readPipes);
     if (fd < 0) return nullptr;
     std::FILE* file = ::fdopen(fd, mode);
     if (!file) ::close(fd);

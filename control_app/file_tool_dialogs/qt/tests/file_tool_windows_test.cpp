@@ -7,8 +7,16 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "file_tool_dialogs/file_tool_ids.h"
 #include "file_tool_dialogs/qt/file_tool_windows.h"
@@ -77,21 +85,64 @@ TEST(FileToolWindows, EachToolOpensOnceAndTheSliderDrivesTheSplitEdits) {
     EXPECT_EQ(static_cast<QLabel*>(split->Control(kFirstWritten))->text().toStdString(), "00:00:00:20");
 }
 
+namespace {
+
+// Lets go whatever waits on `fifo` (its other end opened and closed) unless Done() comes within a
+// bound, so that a window that waits on the FIFO fails the test rather than hanging it.
+class FifoWatch {
+public:
+    explicit FifoWatch(std::string fifo)
+        : thread_([this, fifo = std::move(fifo)] {
+              std::unique_lock lock(mutex_);
+              if (done_.wait_for(lock, std::chrono::seconds(10), [this] { return isDone_; })) return;
+              waited_ = true;
+              while (!done_.wait_for(lock, std::chrono::milliseconds(50), [this] { return isDone_; }))
+                  if (const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+          }) {}
+    ~FifoWatch() { Done(); }
+    // True when it had to let the FIFO's reader go.
+    bool Done() {
+        {
+            std::lock_guard lock(mutex_);
+            isDone_ = true;
+        }
+        done_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        return waited_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool isDone_ = false, waited_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
+// Without the registered slider (no registry, or a FIFO where the registry should be, which is
+// never waited on) the split dialog opens at once, says so and works from its edits.
 TEST(FileToolWindows, SplitWorksAndSaysSoWhenTheSliderIsNotRegistered) {
     velmar_ui_qt::TestApp();
     const std::string dir = velmar_testing::TempDir();
-    setenv("VELMAR_COMPONENT_REGISTRY", (dir + "/empty.reg").c_str(), 1);
-    const platform::Profile profile;
-    WriteClip(dir, profile);
-    Panel panel;
-    velmar_qt::FileToolWindows tools(nullptr, profile, panel);
-    ASSERT_TRUE(tools.Open(velmar::menu_ids::kFileSplit));
-    auto* split = tools.Split();
-    EXPECT_EQ(static_cast<QLabel*>(split->Control(kStatus))->text().toStdString(),
-              velmar::CFileSplitDlg::kNoSliderText);
-    auto* start = static_cast<QLineEdit*>(split->Control(kStartEdit));
-    start->setText("00000100");
-    split->Logic().EditChanged(kStartEdit);
-    split->Logic().EditLostFocus(kStartEdit);
-    EXPECT_EQ(static_cast<QLabel*>(split->Control(kFirstWritten))->text().toStdString(), "00:00:00:20");
+    ASSERT_EQ(::mkfifo((dir + "/fifo.reg").c_str(), 0600), 0);
+    for (const char* registry : {"empty.reg", "fifo.reg"}) {
+        SCOPED_TRACE(registry);
+        setenv("VELMAR_COMPONENT_REGISTRY", (dir + "/" + registry).c_str(), 1);
+        const platform::Profile profile;
+        WriteClip(dir, profile);
+        Panel panel;
+        velmar_qt::FileToolWindows tools(nullptr, profile, panel);
+        FifoWatch watch(dir + "/fifo.reg");
+        ASSERT_TRUE(tools.Open(velmar::menu_ids::kFileSplit));
+        EXPECT_FALSE(watch.Done()) << "the window waited on the registry";
+        auto* split = tools.Split();
+        EXPECT_EQ(static_cast<QLabel*>(split->Control(kStatus))->text().toStdString(),
+                  velmar::CFileSplitDlg::kNoSliderText);
+        auto* start = static_cast<QLineEdit*>(split->Control(kStartEdit));
+        start->setText("00000100");
+        split->Logic().EditChanged(kStartEdit);
+        split->Logic().EditLostFocus(kStartEdit);
+        EXPECT_EQ(static_cast<QLabel*>(split->Control(kFirstWritten))->text().toStdString(), "00:00:00:20");
+    }
 }

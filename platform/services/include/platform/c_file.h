@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <string>
 
 namespace platform {
 
@@ -13,7 +12,5 @@ struct CFileCloser {
     }
 };
 using CFile = std::unique_ptr<std::FILE, CFileCloser>;
-
-inline CFile OpenCFile(const std::string& path, const char* mode) { return CFile(std::fopen(path.c_str(), mode)); }
 
 }  // namespace platform
