@@ -60,7 +60,7 @@ RunResult ByteSwapFile(const std::string& source, const std::string& destination
         return kFileError;
     }
     const RunResult copied = CopySwapped(*in, source, out, destination, run);
-    const RunResult result = FinishOutput(out, copied);
+    const RunResult result = FinishOutput(out, copied, run);
     if (result == kFileError && copied != kFileError) run.AddMessage(IoProblem(destination, errno));
     return result;
 }

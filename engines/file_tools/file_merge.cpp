@@ -109,8 +109,8 @@ RunResult AppendIndex(ToolFile& indexA, ToolFile& indexB, std::uint64_t rebaseWo
     }
 }
 
-// After a failure midway A and its index go back to what they were; nothing is appended to
-// either.
+// After a failure midway, or a run abandoned as the program ends, A and its index go back to
+// what they were; nothing is appended to either.
 void RollBack(ToolFile& a, std::uint64_t sizeA, ToolFile* indexA, const IndexBefore& before) {
     a.Truncate(sizeA);
     if (!indexA) return;
@@ -200,7 +200,8 @@ RunResult MergeFiles(const std::string& fileA, const std::string& fileB, platfor
     RunResult result = AppendData(*a, *b, padding, *sizeB, names, run);
     if (result == kDone && withIndex)
         result = AppendIndex(*indexA, *indexB, (*sizeA + padding) / 4, before, names, run);
-    if (result == kFileError) RollBack(*a, *sizeA, withIndex ? &*indexA : nullptr, before);
+    if (result == kFileError || (result == kCanceled && run.Abandoned()))
+        RollBack(*a, *sizeA, withIndex ? &*indexA : nullptr, before);
     return result;
 }
 

@@ -188,7 +188,7 @@ RunResult CopyVideoData(const std::string& source, const std::string& destinatio
 RunResult SplitVideoData(const std::string& source, const std::string& destination, const SplitSelection& sel,
                          platform::RunReport& run) {
     platform::ReplacingFile out;
-    return FinishOutput(out, CopyVideoData(source, destination, sel, run, out));
+    return FinishOutput(out, CopyVideoData(source, destination, sel, run, out), run);
 }
 
 namespace {
@@ -247,7 +247,7 @@ RunResult CopySplitIndex(const std::string& source, const std::string& destinati
 RunResult WriteSplitIndex(const std::string& source, const std::string& destination, const SplitSelection& sel,
                           platform::RunReport& run) {
     platform::ReplacingFile out;
-    return FinishOutput(out, CopySplitIndex(source, destination, sel, run, out));
+    return FinishOutput(out, CopySplitIndex(source, destination, sel, run, out), run);
 }
 
 RunResult SplitVideo(const std::string& source, const std::string& destination, const SplitSelection& sel,
@@ -259,7 +259,8 @@ RunResult SplitVideo(const std::string& source, const std::string& destination, 
     RunResult result = CopyVideoData(source, destination, sel, run, data);
     // A cancel during the copy is still pending, so the index step stops at its first check.
     if (result == kDone || result == kCanceled) result = CopySplitIndex(source, destination, sel, run, index);
-    if (result != kDone && result != kCanceled) return result;  // both temporaries go with their owners
+    // Both temporaries go with their owners.
+    if ((result != kDone && result != kCanceled) || run.Abandoned()) return result;
     // Runs onto the same destination put their pairs in place in turn, never one's cut beside
     // another's index.
     const platform::OutputGroupLock group(destination);
@@ -289,7 +290,7 @@ RunResult SplitAudioToWav(const std::string& source, const std::string& destinat
     const std::uint64_t count = sel.endByte - sel.startByte;
     // The header takes the place of the range's first bytes: the file is exactly `count` long.
     const auto header = wav::MakeWavHeader(sampleRate, 2, count >= wav::kWavHeaderSize ? count - wav::kWavHeaderSize : 0);
-    return FinishOutput(out, CopyRange(*in, out, count, run, header.data(), header.size()));
+    return FinishOutput(out, CopyRange(*in, out, count, run, header.data(), header.size()), run);
 }
 
 }  // namespace file_tools

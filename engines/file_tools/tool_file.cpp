@@ -79,8 +79,8 @@ std::string ExtensionOf(const std::string& path) {
     return path.substr(stem.size() - 4);
 }
 
-RunResult FinishOutput(platform::ReplacingFile& output, RunResult result) {
-    if (result != kDone && result != kCanceled) {
+RunResult FinishOutput(platform::ReplacingFile& output, RunResult result, const platform::RunReport& run) {
+    if ((result != kDone && result != kCanceled) || (result == kCanceled && run.Abandoned())) {
         output.Discard();
         return result;
     }

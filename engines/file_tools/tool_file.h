@@ -64,7 +64,8 @@ inline std::string PictureIndexPathBeside(const std::string& streamPath) {
 std::string ExtensionOf(const std::string& path);
 
 // Ends an output: put in place when the run is done or cancelled (the destination keeps what was
-// written), dropped on any other result, so that no failed run leaves a file behind.
-RunResult FinishOutput(platform::ReplacingFile& output, RunResult result);
+// written), dropped on any other result and on an abandoned run, so that no failed run leaves a
+// file behind and a program that ends leaves the old one.
+RunResult FinishOutput(platform::ReplacingFile& output, RunResult result, const platform::RunReport& run);
 
 }  // namespace file_tools

@@ -4,12 +4,22 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QTimer>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
+#include "file_tool_dialogs/file_tool_ids.h"
+#include "file_tool_dialogs/qt/file_tool_windows.h"
+#include "file_tool_dialogs/tool_run_dlg.h"
+#include "platform/profile.h"
+#include "platform/shared_lock.h"
 #include "program_runner.h"
 #include "record_frame_on_board.h"
+#include "shell/menu_ids.h"
 #include "velmar/termination_signal.h"
 #include "velmar_ui_qt/test_app.h"
 
@@ -74,6 +84,179 @@ TEST(Shutdown, SignalsEndVelmarWhateverIsOnScreen) {
         EXPECT_FALSE(on.frame->isVisible());
     }
     ExpectRecordingAgrees(files);
+}
+
+// Velmar started with its own prefix for shared objects, so that what it leaves behind is told
+// apart from this test process's own.
+class OwnPrefix {
+public:
+    explicit OwnPrefix(const std::string& name) : outer_(std::getenv("VELMAR_NAME_PREFIX")) {
+        prefix_ = outer_ + name + "_";
+        setenv("VELMAR_NAME_PREFIX", prefix_.c_str(), 1);
+    }
+    ~OwnPrefix() {
+        setenv("VELMAR_NAME_PREFIX", outer_.c_str(), 1);
+        velmar_testing::RemoveSharedObjects(prefix_);
+    }
+    // The shared memory objects and sockets of that prefix still there.
+    std::vector<std::string> Left() const {
+        std::vector<std::string> left;
+        for (const auto& folder : {std::filesystem::path("/dev/shm"), std::filesystem::temp_directory_path()}) {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+                if (entry.path().filename().string().starts_with(prefix_)) left.push_back(entry.path().string());
+        }
+        return left;
+    }
+
+private:
+    std::string outer_;
+    std::string prefix_;
+};
+
+// Whether process `pid` ignores ("SigIgn") or catches ("SigCgt") `signal`, as the kernel reports it.
+bool SignalIs(const char* disposition, pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(disposition)) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+bool Ignores(pid_t pid, int signal) { return SignalIs("SigIgn:", pid, signal); }
+
+// Waits until `pid` runs Velmar's own code: the program, not the loader or a sanitizer's runtime,
+// has begun (it catches `signal` from its first instruction on).
+bool VelmarBegun(pid_t pid, int signal) {
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < end) {
+        const std::string command = program_runner::ReadText("/proc/" + std::to_string(pid) + "/cmdline");
+        if (command.find("Velmar") != std::string::npos && SignalIs("SigCgt:", pid, signal)) return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+TEST(Shutdown, IgnoredSignalsStayIgnored) {
+    // As nohup or a script's background job starts it; the signals it was not told to ignore end it.
+    const std::string bin = velmar_testing::BinDir();
+    for (const int ignored : {SIGHUP, SIGINT}) {
+        SCOPED_TRACE("ignored: " + std::to_string(ignored));
+        const std::string dir = velmar_testing::TempDir() + "/ignored" + std::to_string(ignored);
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir + "/DEMO.INI") << "[BOARD1]\n";
+        const OwnPrefix prefix("ign" + std::to_string(ignored));
+        const pid_t velmar = program_runner::Start({bin + "/Velmar", "-1", "-mp"}, dir + "/DEMO.INI",
+                                                   dir + "/velmar.txt", {ignored});
+        ASSERT_TRUE(program_runner::Answers(60s)) << program_runner::ReadText(dir + "/velmar.txt");
+        EXPECT_TRUE(Ignores(velmar, ignored));
+        EXPECT_FALSE(Ignores(velmar, SIGTERM));
+        kill(velmar, ignored);
+        kill(velmar, SIGTERM);
+        const int code = program_runner::WaitExit(velmar, kEndBound);
+        if (code == -1) program_runner::Stop(velmar);
+        EXPECT_EQ(code, 0) << program_runner::ReadText(dir + "/velmar.txt");
+        EXPECT_EQ(prefix.Left(), std::vector<std::string>{});
+    }
+}
+
+TEST(Shutdown, SignalsAtStartUpEndVelmarCleanly) {
+    // Whatever the start-up is doing when the signal comes, Velmar ends with 0 and leaves none of
+    // its shared objects; the moments, counted from its first instruction, are only spread over
+    // the start-up, the outcome is the same.
+    const std::string bin = velmar_testing::BinDir();
+    const struct {
+        int signal;
+        int afterMs;
+        bool takeOver;  // another instance holds the board and never lets go
+    } cases[] = {{SIGTERM, 10, false},  {SIGINT, 30, false},  {SIGHUP, 60, false}, {SIGTERM, 100, false},
+                 {SIGINT, 150, false},  {SIGHUP, 200, false}, {SIGTERM, 300, false}, {SIGTERM, 0, true},
+                 {SIGINT, 0, true},     {SIGHUP, 0, true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("signal " + std::to_string(c.signal) + " after " + std::to_string(c.afterMs) + " ms" +
+                     (c.takeOver ? " in a take-over" : ""));
+        const std::string dir = velmar_testing::TempDir() + "/start" + std::to_string(++n);
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir + "/DEMO.INI") << "[BOARD1]\n";
+        const OwnPrefix prefix("st" + std::to_string(n));
+        auto holder = c.takeOver ? platform::NamedLock::TryTake("velmar-instance-board1") : nullptr;
+        ASSERT_EQ(holder != nullptr, c.takeOver);
+        const pid_t velmar = program_runner::Start({bin + "/Velmar", "-1", "-mp"}, dir + "/DEMO.INI", dir + "/velmar.txt");
+        ASSERT_TRUE(VelmarBegun(velmar, c.signal)) << "Velmar does not catch the signal from its first instruction";
+        if (c.takeOver)
+            EXPECT_TRUE(program_runner::WaitForText(dir + "/velmar.txt", "take-over", 60s));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.afterMs));
+        kill(velmar, c.signal);
+        const int code = program_runner::WaitExit(velmar, kEndBound);
+        if (code == -1) program_runner::Stop(velmar);
+        EXPECT_EQ(code, 0) << "-1: still running; 128: ended by the signal\n" << program_runner::ReadText(dir + "/velmar.txt");
+        holder.reset();
+        EXPECT_EQ(prefix.Left(), std::vector<std::string>{});
+    }
+}
+
+// What File Split reads from the playback panel.
+struct NoPanel : SplitPanelLink {
+    TvStandard Standard() const override { return TvStandard::Pal; }
+    int VideoAPosition() const override { return 0; }
+    int AudioPosition() const override { return 0; }
+};
+
+// The temporaries of runs in `dir` (a run's output before it is put in place).
+std::vector<std::string> TemporariesIn(const std::string& dir) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().filename().string().starts_with(".velmar-")) found.push_back(entry.path().string());
+    return found;
+}
+
+TEST(Shutdown, ASignalStopsARunningFileTool) {
+    // Each tool on a gigabyte (sparse: the tools read it all the same), the signal a moment into
+    // the run: the run is abandoned, its temporary goes and the output the operator had stays.
+    velmar_ui_qt::TestApp();
+    const platform::Profile profile;
+    const NoPanel panel;
+    const struct {
+        int command;
+        const char* readKey;   // the gigabyte
+        const char* writeKey;  // the output that was there before
+    } tools[] = {{menu_ids::kByteSwap, "PATHSWAPS", "PATHSWAPD"},
+                 {menu_ids::kFileMerge, "PATHMERGED", "PATHMERGES"},  // B appended to A
+                 {menu_ids::kFileSplit, "PATHFSPLITS", "PATHFSPLITD"}};
+    const std::string before = "the operator's output, as it was\n";
+    for (const auto& tool : tools) {
+        SCOPED_TRACE(tool.writeKey);
+        const std::string dir = velmar_testing::TempDir() + "/" + tool.writeKey;
+        std::filesystem::create_directories(dir);
+        const std::string big = dir + "/big.wav", output = dir + "/output.wav";
+        std::ofstream(big).close();
+        std::filesystem::resize_file(big, 1ull << 30);
+        std::ofstream(output, std::ios::binary) << before;
+        profile.WriteString("GLOBAL", tool.readKey, big);
+        profile.WriteString("GLOBAL", tool.writeKey, output);
+
+        QMainWindow frame;
+        frame.show();
+        const EndOnSignals endOnSignals(frame);
+        {
+            velmar_qt::FileToolWindows windows(&frame, profile, panel);
+            ASSERT_TRUE(windows.Open(tool.command));
+            auto* dialog = tool.command == menu_ids::kByteSwap    ? windows.ByteSwap()
+                           : tool.command == menu_ids::kFileMerge ? windows.Merge()
+                                                                  : windows.Split();
+            dialog->Logic().Command(file_tool_ids::kStart);
+            ASSERT_EQ(static_cast<CToolRunDlg&>(dialog->Logic()).RunState(), platform::RunState::Running);
+            QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+            QTimer bound;
+            bound.setSingleShot(true);
+            QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+            bound.start(std::chrono::milliseconds(kEndBound).count());
+            EXPECT_EQ(QApplication::exec(), 0) << "the frame did not close within the bound";
+        }
+        EXPECT_EQ(TemporariesIn(dir), std::vector<std::string>{});
+        ASSERT_EQ(program_runner::SizeOf(output), before.size());
+        EXPECT_EQ(program_runner::ReadText(output), before);
+    }
 }
 
 }  // namespace

@@ -126,6 +126,8 @@ bool QtUiServices::WaitRunning() { return g_waitsRunning > 0; }
 
 void QtUiServices::EndProgram() { g_ending = true; }
 
+bool QtUiServices::ProgramEnding() const { return g_ending; }
+
 void QtUiServices::Sleep(int milliseconds) {
     // The UI thread must not stop: the windows keep painting and sockets and other windows are
     // served while the logic waits. What the operator types or clicks waits until it is over, and
