@@ -12,12 +12,17 @@
 #include <fstream>
 #include <thread>
 
+#include "alpha_stream/alpha_generators.h"
 #include "file_tool_dialogs/file_tool_ids.h"
+#include "index_builder/index_builder.h"
 #include "file_tool_dialogs/qt/file_tool_windows.h"
 #include "file_tool_dialogs/tool_run_dlg.h"
 #include "platform/profile.h"
 #include "platform/shared_lock.h"
 #include "program_runner.h"
+#include "record_output/record_output.h"
+#include "velmar_ui/testing/fake_ui_services.h"
+#include "ps_testing/ps_test_support.h"
 #include "record_frame_on_board.h"
 #include "shell/menu_ids.h"
 #include "velmar/termination_signal.h"
@@ -192,6 +197,92 @@ TEST(Shutdown, SignalsAtStartUpEndVelmarCleanly) {
         EXPECT_EQ(code, 0) << "-1: still running; 128: ended by the signal\n" << program_runner::ReadText(dir + "/velmar.txt");
         holder.reset();
         EXPECT_EQ(prefix.Left(), std::vector<std::string>{});
+    }
+}
+
+// An MPEG-2 clip from ffmpeg, its start codes on word boundaries as the board takes them, with its
+// picture index beside it.
+bool MakeClip(const std::string& path) {
+    const std::string raw = path + ".raw";
+    if (velmar_testing::RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=176x120:rate=30000/1001 -frames:v 60 "
+                                   "-c:v mpeg2video -g 12 -bf 2 -q:v 4 -f mpeg2video " + raw) != 0)
+        return false;
+    const std::string text = program_runner::ReadText(raw);
+    const auto aligned = ps_testing::AlignStartCodes({text.begin(), text.end()});
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(aligned.data()), long(aligned.size()));
+    return index_builder::BuildIndexFile(path).run.status == platform::RunStatus::Done;
+}
+
+TEST(Shutdown, NothingRunsAfterTheFrameCloses) {
+    // A list whose alpha stream is cut short, started by a controlling program: each entry logs
+    // the damage and opens "Invalid ALPHA File detected", and nobody answers. The signal closes
+    // the box, the log and the frame, and the list, its channels and its timer stay still since.
+    VELMAR_REQUIRE_TOOL("ffmpeg");
+    const std::string bin = velmar_testing::BinDir();
+    const std::string dir = velmar_testing::TempDir();
+    ASSERT_TRUE(MakeClip(dir + "/clip.m2v"));
+    alpha_stream::AlphaGenParams fade;
+    fade.fieldCount = 4;
+    fade.outputFile = dir + "/fade.alp";
+    alpha_stream::AlphaGenRun run;
+    ASSERT_EQ(alpha_stream::GenerateFadeCrossAlpha(fade, run).status, platform::RunStatus::Done);
+    const std::string whole = program_runner::ReadText(fade.outputFile);
+    std::ofstream(dir + "/cut.alp", std::ios::binary) << whole.substr(0, whole.size() - 100);
+    std::ofstream(dir + "/list.vpl") << "<" << dir << "/clip.m2v><0><20><0><" << dir << "/cut.alp><10>\n<" << dir
+                                     << "/clip.m2v><0><20><0><" << dir << "/cut.alp><10>\n";
+    const std::string ini = dir + "/LIST.INI", log = dir + "/commands.log";
+    std::ofstream(ini) << "[BOARD1]\nLOGFILE=" << log << "\nPLAYLIST=" << dir << "/list.vpl\n";
+
+    const OwnPrefix prefix("frame");
+    const pid_t board = program_runner::Start({bin + "/softboard", "-b", "1", "-v"}, {}, dir + "/board.txt");
+    const bool boardUp = program_runner::WaitForText(dir + "/board.txt", "ready", 60s);
+    const pid_t velmar = boardUp ? program_runner::Start({bin + "/Velmar", "-1", "-mp"}, ini, dir + "/velmar.txt") : -1;
+    const bool started = boardUp && program_runner::WaitForText(log, program_runner::kLastStartUpLine, 120s) &&
+                         program_runner::Answers(60s);
+    // The list's first entry goes to the board; its alpha stream is refused right after, with the box.
+    const bool listPlays = started && velmar_testing::RunCommand(bin + "/velmar-remote -b 1 0x403 2 0") == 0 &&
+                           program_runner::WaitForText(log, "clip.m2v", 60s);
+    int code = -2;
+    if (listPlays) {
+        std::this_thread::sleep_for(500ms);
+        kill(velmar, SIGTERM);
+        code = program_runner::WaitExit(velmar, kEndBound);
+    }
+    if (velmar > 0) program_runner::Stop(velmar);
+    program_runner::Stop(board);
+    ASSERT_TRUE(listPlays) << program_runner::ReadText(log) << program_runner::ReadText(dir + "/velmar.txt");
+    EXPECT_EQ(code, 0) << "-1: still running; 128: ended by a signal\n" << program_runner::ReadText(dir + "/velmar.txt");
+    EXPECT_EQ(prefix.Left(), std::vector<std::string>{});
+}
+
+// The panels' UI services as a signal leaves them: from a moment on, the program is ending.
+class EndingAt : public velmar_ui::testing::FakeUiServices {
+public:
+    explicit EndingAt(long long ms) : endingAtMs_(ms) {}
+    bool ProgramEnding() const override { return NowMs() >= endingAtMs_; }
+
+private:
+    long long endingAtMs_;
+};
+
+TEST(Shutdown, ASignalEndsADrainWait) {
+    // Every drain wait of the panels (the record panel's STOP, DV record, decode to file) is this
+    // one: an output that never goes quiet is given up within seconds of the signal, whenever the
+    // signal came; one that works still drains whole.
+    const struct {
+        long long signalMs;
+        int busyTicks;  // ticks before the output goes quiet; -1: never
+        bool drained;
+    } cases[] = {{0, -1, false}, {30000, -1, false}, {0, 3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("signal at " + std::to_string(c.signalMs) + " ms, busy " + std::to_string(c.busyTicks));
+        EndingAt ui(c.signalMs);
+        int ticks = 0, quiet = 0;
+        const bool drained = WaitForDrain(ui, [&] { return quiet; }, [&] {
+            quiet = c.busyTicks >= 0 && ++ticks > c.busyTicks ? quiet + 1 : 0;
+        });
+        EXPECT_EQ(drained, c.drained);
+        EXPECT_LE(ui.NowMs(), c.signalMs + 5000) << "not within 5 s of the signal";
     }
 }
 
