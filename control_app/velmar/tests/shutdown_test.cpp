@@ -168,32 +168,38 @@ TEST(Shutdown, SignalsAtStartUpEndVelmarCleanly) {
     // its shared objects; the moments, counted from its first instruction, are only spread over
     // the start-up, the outcome is the same.
     const std::string bin = velmar_testing::BinDir();
+    enum class Beside { Nothing, Board, Holder };  // Holder: another instance has the board and never lets go
     const struct {
         int signal;
         int afterMs;
-        bool takeOver;  // another instance holds the board and never lets go
-    } cases[] = {{SIGTERM, 10, false},  {SIGINT, 30, false},  {SIGHUP, 60, false}, {SIGTERM, 100, false},
-                 {SIGINT, 150, false},  {SIGHUP, 200, false}, {SIGTERM, 300, false}, {SIGTERM, 0, true},
-                 {SIGINT, 0, true},     {SIGHUP, 0, true}};
+        Beside beside;
+    } cases[] = {{SIGTERM, 10, Beside::Nothing},  {SIGINT, 30, Beside::Nothing},  {SIGHUP, 60, Beside::Nothing},
+                 {SIGTERM, 100, Beside::Nothing}, {SIGINT, 150, Beside::Nothing}, {SIGHUP, 200, Beside::Nothing},
+                 {SIGTERM, 300, Beside::Nothing}, {SIGTERM, 100, Beside::Board},  {SIGINT, 300, Beside::Board},   {SIGHUP, 1500, Beside::Board},
+                 {SIGTERM, 0, Beside::Holder},    {SIGINT, 0, Beside::Holder},    {SIGHUP, 0, Beside::Holder}};
     int n = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE("signal " + std::to_string(c.signal) + " after " + std::to_string(c.afterMs) + " ms" +
-                     (c.takeOver ? " in a take-over" : ""));
+        SCOPED_TRACE("signal " + std::to_string(c.signal) + " after " + std::to_string(c.afterMs) + " ms beside " +
+                     std::to_string(int(c.beside)));
         const std::string dir = velmar_testing::TempDir() + "/start" + std::to_string(++n);
         std::filesystem::create_directories(dir);
-        std::ofstream(dir + "/DEMO.INI") << "[BOARD1]\n";
+        std::ofstream(dir + "/START.INI") << "[BOARD1]\n";
         const OwnPrefix prefix("st" + std::to_string(n));
-        auto holder = c.takeOver ? platform::NamedLock::TryTake("velmar-instance-board1") : nullptr;
-        ASSERT_EQ(holder != nullptr, c.takeOver);
-        const pid_t velmar = program_runner::Start({bin + "/Velmar", "-1", "-mp"}, dir + "/DEMO.INI", dir + "/velmar.txt");
+        auto holder = c.beside == Beside::Holder ? platform::NamedLock::TryTake("velmar-instance-board1") : nullptr;
+        const pid_t board = c.beside == Beside::Board
+                                ? program_runner::Start({bin + "/softboard", "-b", "1", "-v"}, {}, dir + "/board.txt")
+                                : -1;
+        ASSERT_TRUE(board < 0 || program_runner::WaitForText(dir + "/board.txt", "ready", 60s));
+        const pid_t velmar = program_runner::Start({bin + "/Velmar", "-1", "-mp"}, dir + "/START.INI", dir + "/velmar.txt");
         ASSERT_TRUE(VelmarBegun(velmar, c.signal)) << "Velmar does not catch the signal from its first instruction";
-        if (c.takeOver)
+        if (holder)
             EXPECT_TRUE(program_runner::WaitForText(dir + "/velmar.txt", "take-over", 60s));
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(c.afterMs));
         kill(velmar, c.signal);
         const int code = program_runner::WaitExit(velmar, kEndBound);
         if (code == -1) program_runner::Stop(velmar);
+        if (board > 0) program_runner::Stop(board);
         EXPECT_EQ(code, 0) << "-1: still running; 128: ended by the signal\n" << program_runner::ReadText(dir + "/velmar.txt");
         holder.reset();
         EXPECT_EQ(prefix.Left(), std::vector<std::string>{});
