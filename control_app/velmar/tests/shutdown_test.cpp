@@ -250,7 +250,8 @@ TEST(Shutdown, NothingRunsAfterTheFrameCloses) {
                            program_runner::WaitForText(log, "clip.m2v", 60s);
     int code = -2;
     if (listPlays) {
-        std::this_thread::sleep_for(500ms);
+        // The handler waits in the box: the command log goes quiet.
+        program_runner::StartUpFinished(log, 30s);
         kill(velmar, SIGTERM);
         code = program_runner::WaitExit(velmar, kEndBound);
     }
