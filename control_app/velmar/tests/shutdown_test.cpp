@@ -95,7 +95,8 @@ TEST(Shutdown, SignalsEndVelmarWhateverIsOnScreen) {
 // apart from this test process's own.
 class OwnPrefix {
 public:
-    explicit OwnPrefix(const std::string& name) : outer_(std::getenv("VELMAR_NAME_PREFIX")) {
+    explicit OwnPrefix(const std::string& name) {
+        if (const char* outer = std::getenv("VELMAR_NAME_PREFIX")) outer_ = outer;
         prefix_ = outer_ + name + "_";
         setenv("VELMAR_NAME_PREFIX", prefix_.c_str(), 1);
     }
@@ -173,10 +174,11 @@ TEST(Shutdown, SignalsAtStartUpEndVelmarCleanly) {
         int signal;
         int afterMs;
         Beside beside;
-    } cases[] = {{SIGTERM, 10, Beside::Nothing},  {SIGINT, 30, Beside::Nothing},  {SIGHUP, 60, Beside::Nothing},
-                 {SIGTERM, 100, Beside::Nothing}, {SIGINT, 150, Beside::Nothing}, {SIGHUP, 200, Beside::Nothing},
-                 {SIGTERM, 300, Beside::Nothing}, {SIGTERM, 100, Beside::Board},  {SIGINT, 300, Beside::Board},   {SIGHUP, 1500, Beside::Board},
-                 {SIGTERM, 0, Beside::Holder},    {SIGINT, 0, Beside::Holder},    {SIGHUP, 0, Beside::Holder}};
+    } cases[] = {{SIGTERM, 10, Beside::Nothing},  {SIGINT, 30, Beside::Nothing},   {SIGHUP, 60, Beside::Nothing},
+                 {SIGTERM, 100, Beside::Nothing}, {SIGINT, 150, Beside::Nothing},  {SIGHUP, 200, Beside::Nothing},
+                 {SIGTERM, 300, Beside::Nothing}, {SIGTERM, 100, Beside::Board},   {SIGINT, 300, Beside::Board},
+                 {SIGHUP, 1500, Beside::Board},   {SIGTERM, 0, Beside::Holder},    {SIGINT, 0, Beside::Holder},
+                 {SIGHUP, 0, Beside::Holder}};
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE("signal " + std::to_string(c.signal) + " after " + std::to_string(c.afterMs) + " ms beside " +
