@@ -70,12 +70,7 @@ std::string PictureIndexName(const std::string& streamName) {
 }  // namespace
 
 OutputStreamFile::OutputStreamFile(const std::string& name, std::uint32_t flags, std::uint8_t* window)
-    : name_(platform::NormalizePath(name)), flags_(flags), window_(window) {
-    if ((flags_ & kOutputPictureIndex) && window_) {
-        indexFd_ = platform::OpenRegularFileDescriptor(PictureIndexName(name_), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
-        if (indexFd_ < 0) std::printf("cannot create picture index %s\n", PictureIndexName(name_).c_str());
-    }
-}
+    : name_(platform::NormalizePath(name)), flags_(flags), window_(window) {}
 
 OutputStreamFile::~OutputStreamFile() {
     // CloseOutputStream: the rest of the index with its last-group mark, then the file. After a
@@ -113,6 +108,11 @@ bool OutputStreamFile::CreateFile(bool unbuffered) {
         return false;
     }
     writeMode_ = unbuffered ? 1 : 2;
+    // The index comes with the file's first bytes: a take that wrote nothing leaves neither.
+    if ((flags_ & kOutputPictureIndex) && window_) {
+        indexFd_ = platform::OpenRegularFileDescriptor(PictureIndexName(name_), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
+        if (indexFd_ < 0) std::printf("cannot create picture index %s\n", PictureIndexName(name_).c_str());
+    }
     return true;
 }
 
@@ -138,7 +138,6 @@ bool OutputStreamFile::Write(std::uint8_t* buffer, std::uint32_t bytes) {
     if (flags_ & kOutputSwapBytes) SwapWords(buffer, bytes);
     // After a failed write nothing more reaches the file, so nothing more is indexed.
     if (failed_) return false;
-    if (indexFd_ >= 0) TakeIndexEntries();
 
     const bool aligned = reinterpret_cast<std::uintptr_t>(buffer) % kDirectAddressAlign == 0 &&
                          bytes % kDirectSizeAlign == 0 && position % kDirectSizeAlign == 0;
@@ -151,6 +150,7 @@ bool OutputStreamFile::Write(std::uint8_t* buffer, std::uint32_t bytes) {
         // Switching on an open descriptor keeps the position; a refusal leaves it buffered.
         if (!SetUnbuffered(aligned) && writeMode_ == 1) SetUnbuffered(false);
     }
+    if (indexFd_ >= 0) TakeIndexEntries();
     if (!WriteAll(buffer, bytes)) {
         // A full disk or a failing device: close what was written cleanly and report it.
         std::printf("write to %s failed: %s\n", name_.c_str(), std::strerror(errno));

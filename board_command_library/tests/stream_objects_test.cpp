@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numeric>
@@ -395,6 +396,18 @@ TEST_F(OutputStreams, ABrokenRingNeverHangsTheWriter) {
     Ring(4, 201);  // read index out of range: resynchronised to the write index
     EXPECT_TRUE(output.Write(data.data(), 16));
     EXPECT_EQ(Word(board_map::kEncoderIndexRing + 4), 4u);
+}
+
+TEST_F(OutputStreams, ATakeThatWroteNothingLeavesNothing) {
+    // Opened and closed with no data (a take whose start never came): neither the file nor its
+    // index appears, and an index another take left at the name stays as it was.
+    const std::string path = dir_ + "/empty.m2v", kept = dir_ + "/kept.m2v";
+    std::ofstream(dir_ + "/kept.mdb") << "the index of an earlier take";
+    { OutputStreamFile output(path, kOutputPictureIndex, window_); }
+    { OutputStreamFile output(kept, kOutputPictureIndex, window_); }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/empty.mdb"));
+    EXPECT_EQ(std::filesystem::file_size(dir_ + "/kept.mdb"), std::string("the index of an earlier take").size());
 }
 
 TEST_F(OutputStreams, ContentSurvivesSwitchesBetweenUnbufferedAndBufferedWriting) {

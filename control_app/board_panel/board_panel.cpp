@@ -268,6 +268,9 @@ bool CBoardPanel::TickPreamble(const char* referenceKey, const std::function<voi
     if (timerState_ == TimerState::Busy || ended_) return false;
 
     if (link_ && link_->GetDaemonState() == DaemonState::Ended) {
+        // A box still waits for its answer (an encoder script line that reset the board says so):
+        // the close and its own box come once it is answered, never over it and from under its handler.
+        if (Ui().ShowingBox()) return false;
         KillTimer(kPanelTimer);
         WriteKey("RECPLAY", playback_ ? "0" : "1");
         if (link_->DaemonResult() == 10) {

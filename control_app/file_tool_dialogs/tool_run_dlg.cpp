@@ -68,7 +68,12 @@ void CToolRunDlg::ShowRunEnd(const RunResult& result) {
 }
 
 bool CToolRunDlg::OnCancel() {
-    if (run_.State() != platform::RunState::Idle) return false;
+    if (run_.State() != platform::RunState::Idle) {
+        // EXIT waits for the run; a program told to end cancels it, leaving the outputs as they
+        // were (its temporary goes), and the window closes once the end is shown.
+        if (Ui().ProgramEnding()) run_.Abandon();
+        return false;
+    }
     if (onClosed_) onClosed_();
     return true;
 }

@@ -29,7 +29,7 @@ public:
     CToolRunDlg(velmar_ui::FormView& view, velmar_ui::UiServices& ui, std::function<void()> onClosed);
     ~CToolRunDlg() override;
 
-    bool OnCancel() override;  // EXIT and the close button: only when idle
+    bool OnCancel() override;  // EXIT and the close button: only when idle (a run is cancelled when the program ends)
     // START: the tool's checks, then StartWorker.
     virtual void OnStart() = 0;
     void OnCancelRun() { StopRun(); }

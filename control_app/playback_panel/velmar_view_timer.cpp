@@ -234,6 +234,9 @@ void CVelmarView::OnPlayAll() {
 }
 
 void CVelmarView::OnDestroy() {
+    // The window has gone: its timer no longer runs the list and the channels, also while a box
+    // of their stops waits.
+    KillTimer(kPanelTimer);
     channels_.videoA->Stop();
     channels_.videoB->Stop();
     channels_.audio->Stop();

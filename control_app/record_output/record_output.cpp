@@ -145,8 +145,10 @@ bool BoardTakesPath(velmar_ui::UiServices& ui, const std::string& path) {
 
 bool WaitForDrain(velmar_ui::UiServices& ui, const std::function<int()>& quietTicks, const std::function<void()>& tick,
                   const std::function<bool()>& ended) {
+    int endingTicks = 0;  // since the program was told to end
     for (int ticks = 0; quietTicks() < kDrainQuietTicks; ++ticks) {
-        if (ticks >= kDrainWaitLimitTicks || (ended && ended())) return false;
+        if (ui.ProgramEnding()) ++endingTicks;
+        if (ticks >= kDrainWaitLimitTicks || endingTicks > kDrainEndingTicks || (ended && ended())) return false;
         ui.Sleep(kTickMs);
         tick();
     }

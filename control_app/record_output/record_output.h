@@ -45,8 +45,11 @@ bool OutputsAreTwoFiles(velmar_ui::UiServices& ui, const std::string& video, con
 
 // Unchanged ticks after which a drain wait takes an output as written out.
 inline constexpr int kDrainQuietTicks = 10;
-// A drain wait gives up after this many ticks (the output never went quiet).
+// A drain wait gives up after this many ticks (the output never went quiet),
 inline constexpr int kDrainWaitLimitTicks = 600;
+// or after this many once the program is ending: an output that works drains within them, one
+// that never will is finished as it stands, so that a signal ends the program within seconds.
+inline constexpr int kDrainEndingTicks = 20;
 // Attempts (100 ms apart) to open an audio file for its WAVE header.
 inline constexpr int kWavOpenAttempts = 50;
 
@@ -58,7 +61,8 @@ bool ConfirmOverwrite(velmar_ui::UiServices& ui, const std::string& path, bool d
 
 // Sleeps 100 ms and runs `tick` until `quietTicks()` reaches kDrainQuietTicks. Returns at once when
 // `ended` (may be empty) says the service loop has gone, since nothing drains then, and gives up
-// after kDrainWaitLimitTicks ticks. False when the output did not drain.
+// after kDrainWaitLimitTicks ticks, or kDrainEndingTicks once the program is ending. False when the
+// output did not drain.
 bool WaitForDrain(velmar_ui::UiServices& ui, const std::function<int()>& quietTicks, const std::function<void()>& tick,
                   const std::function<bool()>& ended = {});
 

@@ -116,7 +116,9 @@ void CVelmarVrec::OnDestroy() {
     // However the panel ends (its window closed, the program told to end, a second instance taking
     // the board over, the service loop ending), a recording ends as STOP ends it, so that its files
     // are complete. Once the loop has gone the stop words go nowhere: the loop has closed the files
-    // already, and only their ends are put right.
+    // already, and only their ends are put right. The window has gone: its timer no longer runs
+    // the panel, also while a box of the stop waits.
+    KillTimer(kPanelTimer);
     flow_.StopVideoRecord();
     flow_.StopAudioRecord();
     if (link_ && !closing_) SendCommand(board_commands::RecordAudioPath(false));

@@ -32,10 +32,12 @@ std::string JoinArguments(int argc, char** argv);
 
 // The accepted arguments, as "--help" prints them.
 inline constexpr const char* kLaunchUsage =
-    "usage: Velmar [-1|-2] [-mp|-mr] [-\" top left bottom right zoom \"]\n"
+    "usage: Velmar [-1|-2 [-mp|-mr]]\n"
+    "  the words are read by position: the panel word comes after the board word\n"
     "  -1, -2   the board (default 1)\n"
     "  -mp      the playback panel; -mr the record panel (default: the last one used, RECPLAY)\n"
-    "  -\" ... \"  the frame's rectangle in hexadecimal and the zoom, as a restart passes it\n"
+    "  -\" top left bottom right zoom \"  after both words: the frame's rectangle in hexadecimal\n"
+    "           and the zoom, as a restart passes it\n"
     "  --help   this text; the board is left alone\n";
 
 // True when the words ask for the usage ("--help", "-h" or "-?" anywhere).

@@ -1,5 +1,5 @@
 // Velmar: the board control application. One instance drives one board through one panel.
-//   Velmar [-1|-2] [-mp|-mr] [-" top left bottom right zoom "]
+//   Velmar [-1|-2 [-mp|-mr [-" top left bottom right zoom "]]]  (the words are read by position)
 #include <QApplication>
 #include <QTimer>
 
@@ -89,11 +89,12 @@ constexpr int kTakeOverPollMs = 100;
 // One instance per board: the instance that drives a board holds its lock for life. A new one
 // asks the holder to quit, as a restart does: its service loop ends and it closes. The request is
 // repeated, since an instance still in its start-up clears it when its service loop begins. Null
-// when the other one never went.
+// when the other one never went, or when a signal ended the wait.
 std::unique_ptr<platform::NamedLock> TakeBoard(board_commands::BoardNumber board, velmar_ui::UiServices& ui) {
     const std::string name = "velmar-instance-board" + std::to_string(board.Number());
     velmar::RuventLibrary library;
     for (int waited = 0;; waited += kTakeOverPollMs) {
+        if (velmar::TerminationSignals::Arrived()) return nullptr;
         if (auto lock = platform::NamedLock::TryTake(name)) return lock;
         if (waited >= kTakeOverLimitMs) return nullptr;
         velmar::SendTakeOverQuit(library, board);
@@ -178,9 +179,15 @@ int RunRecord(QApplication& app, const velmar::LaunchArguments& arguments, const
     return code;
 }
 
+// A signal is handled from the program's first instruction of its own, before the libraries'
+// start-up code runs (which under a sanitizer takes a tenth of a second).
+[[gnu::used, gnu::section(".preinit_array")]] void (*const kCatchSignalsFirst)() = &velmar::TerminationSignals::CatchEarly;
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A signal from the start on ends Velmar with 0 and leaves no shared object behind.
+    const velmar::TerminationSignals terminationSignals;
     // Help is answered before anything opens a window or reaches a board.
     if (velmar::AsksForHelp(argc, argv)) {
         std::fputs(velmar::kLaunchUsage, stdout);
@@ -198,6 +205,10 @@ int main(int argc, char** argv) {
                      velmar::kLaunchUsage);
     const auto choice = velmar::ChooseLaunch(arguments, profile);
     const auto boardLock = TakeBoard(choice.board, libraryBoxes);
+    if (velmar::TerminationSignals::Arrived()) {
+        platform::SetMessageBoxHook({});
+        return 0;  // told to end before a panel started: nothing to close
+    }
     if (!boardLock) {
         std::fprintf(stderr, "Velmar: board %d stays with the instance that drives it\n", choice.board.Number());
         platform::SetMessageBoxHook({});

@@ -203,7 +203,8 @@ RunResult MergeFiles(const std::string& fileA, const std::string& fileB, platfor
         return kFileError;
     }
     const RunResult result = AppendData(*a, *b, padding, *sizeB, names, run);
-    if (result == kFileError) return result;  // the group cuts A back
+    // A failure, or a run abandoned as the program ends, leaves A as it was: the group cuts it back.
+    if (result == kFileError || (result == kCanceled && run.Abandoned())) return result;
     // A cancelled merge keeps what it appended; no index describes that, so A is left without.
     if (result == kCanceled) merged.Discard();
     if (group.Commit()) return result;

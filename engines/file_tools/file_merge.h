@@ -21,7 +21,8 @@ bool MergeSwapsB(const std::uint8_t* headA, const std::uint8_t* headB);
 void RebaseRecord(std::uint8_t* record, std::uint64_t words);
 
 // kDone, kCanceled (A keeps the part of B already appended, and loses its index, which no longer
-// describes it), kFileError (A and its index are as they were), kOverInput (A and B are one file under any names; nothing changed). When
+// describes it; an abandoned run cuts A and its index back), kFileError (A and its index are as they
+// were), kOverInput (A and B are one file under any names; nothing changed). When
 // A's size is not a multiple of 4, zero bytes pad it to one before B, so that B's start codes stay
 // on 4-byte boundaries and its rebased index points exactly at its groups. The indexes beside A and B are merged when both exist
 // and left alone when neither does; when only one exists nothing is changed and the result is

@@ -273,7 +273,8 @@ RunResult SplitVideo(const std::string& source, const std::string& destination, 
     RunResult result = CopyVideoData(source, destination, sel, run, data);
     // A cancel during the copy is still pending, so the index step stops at its first check.
     if (result == kDone || result == kCanceled) result = CopySplitIndex(source, destination, sel, run, index);
-    if (result != kDone && result != kCanceled) return result;  // both temporaries go with their owners
+    // Both temporaries go with their owners.
+    if ((result != kDone && result != kCanceled) || run.Abandoned()) return result;
     // The cut and its index go in place as one group: never the new cut beside an older index.
     platform::OutputGroup group;
     group.AddStream(data);

@@ -63,7 +63,7 @@ SplitSelection AudioSplitSelection(int startField, int endField, const AudioTime
 // before anything is created.
 bool SplitWouldOverwriteInput(const std::string& source, const std::string& destination, bool video);
 
-// Each: kDone, kCanceled (the destination keeps what was written), kFileError (including a source
+// Each: kDone, kCanceled (the destination keeps what was written, unless abandoned), kFileError (including a source
 // that ends inside the range, and a video range that is empty or ends before its start, which only
 // a damaged index gives), kOverInput (see SplitWouldOverwriteInput). No output of a failed step is
 // left behind, and a file that was there before stays as it was. A WAVE source is cut from its

@@ -86,7 +86,7 @@ std::string ExtensionOf(const std::string& path) {
 
 RunResult FinishOutput(platform::ReplacingFile& output, RunResult result, const std::string& path,
                        platform::RunReport& run) {
-    if (result != kDone && result != kCanceled) {
+    if ((result != kDone && result != kCanceled) || (result == kCanceled && run.Abandoned())) {
         output.Discard();
         return result;
     }

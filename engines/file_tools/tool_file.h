@@ -67,8 +67,9 @@ inline std::string PictureIndexPathBeside(const std::string& streamPath) {
 std::string ExtensionOf(const std::string& path);
 
 // Ends the output at `path`: put in place when the run is done or cancelled (the destination keeps
-// what was written), dropped on any other result, so that no failed run leaves a file behind. An
-// output that cannot be put in place is a file error named in `run`.
+// what was written), dropped on any other result and on an abandoned run, so that no failed run
+// leaves a file behind and a program that ends leaves the old one. An output that cannot be put in
+// place is a file error named in `run`.
 RunResult FinishOutput(platform::ReplacingFile& output, RunResult result, const std::string& path,
                        platform::RunReport& run);
 

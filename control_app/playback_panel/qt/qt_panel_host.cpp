@@ -95,7 +95,10 @@ velmar::CMessageLogDlg& QtPanelHost::MessageLog(const platform::Profile& profile
     if (!messageLog_) {
         messageLog_ = new FormWindow(velmar::MessageLogForm(), [&](auto& view, auto& ui) {
             auto logic = std::make_unique<velmar::CMessageLogDlg>(view, ui, profile, section, [this] {
+                // Gone for the panel at once: a message logged before the window is deleted
+                // opens a new log rather than reaching the closed one.
                 if (messageLog_) messageLog_->deleteLater();
+                messageLog_ = nullptr;
                 messageLogLogic_ = nullptr;
             });
             messageLogLogic_ = logic.get();

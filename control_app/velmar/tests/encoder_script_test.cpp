@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <thread>
+#include <utility>
 
 #include "platform/log.h"
+#include "record_panel/record_ids.h"
 #include "record_panel/tests/record_fixture.h"
 #include "ruvent/ruvent.h"
 #include "ruvent_testing/fake_driver.h"
@@ -129,6 +132,66 @@ TEST(EncoderScript, BadLinesNeverEndVelmar) {
     library.real = false;
     platform::SetLogSink(previousSink);
     library.EndDaemon(1);
+}
+
+// Boxes as an operator meets them: while one waits for its answer the panel's timers go on, and
+// whatever box they show comes over it.
+class BoxesLetTimersRun : public velmar_ui::testing::FakeUiServices {
+public:
+    std::function<void()> behindTheFirstBox;
+    int mostOpen = 0;
+
+    velmar_ui::BoxAnswer MessageBox(const velmar_ui::MessageBoxSpec& box) override {
+        mostOpen = std::max(mostOpen, ++open_);
+        if (open_ == 1 && behindTheFirstBox) std::exchange(behindTheFirstBox, {})();
+        const auto answer = FakeUiServices::MessageBox(box);
+        --open_;
+        return answer;
+    }
+    bool ShowingBox() const override { return open_ > 0; }
+
+private:
+    int open_ = 0;
+};
+
+TEST(EncoderScript, ABoxIsNeverHiddenUnderAnother) {
+    // A script line resets the board: its box says so, and behind it the board stops interrupting
+    // and the service loop ends with 10. The panel's "Video Error" box and its close wait for the
+    // answer: neither hides the box nor pulls the panel from under its handler.
+    StartupFiles files;
+    velmar_ui::testing::FakeFormView view{RecordPanelForm()};
+    BoxesLetTimersRun ui;
+    FakeHost host;
+    host.ui = &ui;
+    FakeBoard board(true, window::kNewerBoardType);
+    RecordingLibrary library(board);
+    NoDelays timing;
+    platform::Profile profile("VELMAR-TEST.INI");
+    std::ofstream("reset.scr") << "mreset    \nmwr 0x40300 0x00000001\n";
+    profile.WriteString("BOARD1", "RPATHV", "take.mpg");
+    profile.WriteString("BOARD1", "PATHSCR", "reset.scr");
+    CVelmarVrec panel(view, ui, host, PanelBoard{board, library, timing}, profile, board_commands::BoardNumber::First());
+    panel.OnInitialUpdate();
+    ui.Advance(kPanelTimerMs);
+    ASSERT_FALSE(panel.DemoMode());
+    bool destroyedBehindTheBox = false;
+    ui.behindTheFirstBox = [&] {
+        library.EndDaemon(10);
+        for (int i = 0; i < 5000 && panel.Link()->GetDaemonState() != DaemonState::Ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ui.Advance(5 * kPanelTimerMs);
+        destroyedBehindTheBox = host.destroyed;
+    };
+    const std::size_t before = ui.Boxes().size();
+    panel.Command(record_ids::kRecordVideo);
+    EXPECT_EQ(ui.mostOpen, 1) << "a box came over another";
+    EXPECT_FALSE(destroyedBehindTheBox) << "the panel closed under the handler of an open box";
+    ui.Advance(kPanelTimerMs);
+    const auto boxes = ui.Boxes();
+    ASSERT_EQ(boxes.size(), before + 2);
+    EXPECT_EQ(boxes[before].caption, "Velmar Error");
+    EXPECT_EQ(boxes[before + 1].caption, "Video Error");
+    EXPECT_TRUE(host.destroyed);
 }
 
 }  // namespace

@@ -19,13 +19,15 @@ namespace program_runner {
 
 using namespace std::chrono_literals;
 
-// Starts a program; `ini` is its own "VELMAR.INI", `output` a file for its console output.
+// Starts a program; `ini` is its own "VELMAR.INI", `output` a file for its console output, and
+// `ignored` the signals it inherits ignored (as from nohup or a script's background job).
 inline pid_t Start(const std::vector<std::string>& words, const std::string& ini = {},
-                   const std::string& output = {}) {
+                   const std::string& output = {}, const std::vector<int>& ignored = {}) {
     const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0) {
         velmar_testing::EndWithParent(parent);
+        for (int signal : ignored) std::signal(signal, SIG_IGN);
         if (!output.empty()) {
             const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (fd >= 0) {

@@ -82,6 +82,9 @@ public:
     // A text for an "Info" box; the run waits until it is seen and then goes on.
     virtual void InfoBox(const std::string& /*text*/) {}
     virtual bool StopRequested() const { return false; }
+    // A stop because the program is ending (a signal), not the operator's: whatever the run
+    // wrote goes, and its outputs stay as they were before it, also where a cancel keeps a part.
+    virtual bool Abandoned() const { return false; }
 };
 
 }  // namespace platform

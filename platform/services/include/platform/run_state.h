@@ -25,6 +25,7 @@ public:
         RunState idle = RunState::Idle;
         if (!state_.compare_exchange_strong(idle, RunState::Running)) return false;
         progress_ = 0;
+        abandoned_ = false;
         return true;
     }
     // Running -> StopRequested; false (and nothing changed) in any other state.
@@ -32,6 +33,12 @@ public:
         RunState running = RunState::Running;
         return state_.compare_exchange_strong(running, RunState::StopRequested);
     }
+    // RequestStop for a program that is ending: the run leaves its outputs as they were.
+    bool Abandon() {
+        abandoned_ = true;
+        return RequestStop();
+    }
+    bool Abandoned() const override { return abandoned_.load(); }
     void SetFinishing() { state_ = RunState::Finishing; }
     void End() { state_ = RunState::Idle; }
 
@@ -42,6 +49,7 @@ public:
 private:
     std::atomic<RunState> state_{RunState::Idle};
     std::atomic<int> progress_{0};
+    std::atomic<bool> abandoned_{false};
 };
 
 }  // namespace platform

@@ -87,6 +87,13 @@ public:
     // when it has not started yet.
     virtual void ExitProcess(int exitCode) = 0;
 
+    // True while a box waits for its answer: the handler that asked is still on the stack, and a
+    // timer that would show a box of its own (over it, hiding it) waits until it is answered.
+    virtual bool ShowingBox() const { return false; }
+    // True once the program has been told to end (a signal): a wait on the UI thread gives up and
+    // a run in progress is cancelled, so that the program ends within a bound.
+    virtual bool ProgramEnding() const { return false; }
+
     // Queues `task` to run on the UI thread; callable from any thread.
     virtual void RunOnUiThread(Task task) = 0;
     virtual bool OnUiThread() const = 0;

@@ -22,6 +22,7 @@ using velmar_ui::BoxIcon;
 
 namespace {
 int g_waitsRunning = 0;  // UI thread only
+int g_boxesShowing = 0;  // UI thread only: boxes of any window waiting for their answer
 std::atomic<bool> g_ending{false};
 }  // namespace
 
@@ -61,6 +62,10 @@ BoxAnswer QtUiServices::ShowBox(const velmar_ui::MessageBoxSpec& box) {
     }
     QMessageBox message(icon, QString::fromStdString(box.caption), QString::fromStdString(box.text), buttons,
                         owner_.data());
+    struct Showing {
+        Showing() { ++g_boxesShowing; }
+        ~Showing() { --g_boxesShowing; }
+    } showing;
     switch (message.exec()) {
     case QMessageBox::Ok: return BoxAnswer::Ok;
     case QMessageBox::Cancel: return BoxAnswer::Cancel;
@@ -125,6 +130,10 @@ void QtUiServices::KillTimer(int timerId) {
 bool QtUiServices::WaitRunning() { return g_waitsRunning > 0; }
 
 void QtUiServices::EndProgram() { g_ending = true; }
+
+bool QtUiServices::ProgramEnding() const { return g_ending; }
+
+bool QtUiServices::ShowingBox() const { return g_boxesShowing > 0; }
 
 void QtUiServices::Sleep(int milliseconds) {
     // The UI thread must not stop: the windows keep painting and sockets and other windows are

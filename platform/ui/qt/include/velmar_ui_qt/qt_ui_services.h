@@ -26,6 +26,8 @@ public:
     void Sleep(int milliseconds) override;
     bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) override;
     void ExitProcess(int exitCode) override;
+    bool ProgramEnding() const override;
+    bool ShowingBox() const override;
     void RunOnUiThread(Task task) override;
     bool OnUiThread() const override;
 
