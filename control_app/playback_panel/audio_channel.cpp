@@ -327,8 +327,7 @@ bool CAudioChannel::OpenListEntry(std::int64_t& startField, std::string& file) {
     const auto seek = list_.SeekTo(startField / 2);
     if (!seek) {
         list_.Close();
-        panel_.Ui().MessageBox(
-            {Format("The audio play list %s has no valid entry", pathText_.c_str()), kFileError});
+        panel_.Inform({Format("The audio play list %s has no valid entry", pathText_.c_str()), kFileError});
         return false;
     }
     if (!EntryIsAudio(seek->entry.path)) return false;
@@ -357,7 +356,7 @@ bool CAudioChannel::EntryIsAudio(const std::string& file) {
     const bool video = head && head->firstWord && ClassifyClip(*head->firstWord, true);
     if (!video && !platform::IsSameFile(path, platform::NormalizePath(pathText_))) return true;
     CloseList();
-    panel_.Ui().MessageBox({Format("The audio play list %s has no valid entry", pathText_.c_str()), kFileError});
+    panel_.Inform({Format("The audio play list %s has no valid entry", pathText_.c_str()), kFileError});
     return false;
 }
 
@@ -373,8 +372,8 @@ bool CAudioChannel::LoadAudioFile(std::int32_t linkOffset) {
     endOffset_ = 0;
     CloseList();
     auto badFile = [this] {
-        panel_.Ui().MessageBox({"Bad File Name", kFileError});
         if (panel_.Channels().playList->Active()) panel_.Channels().playList->Stop();
+        panel_.Inform({"Bad File Name", kFileError});
         return false;
     };
     if (!IsListPath() && !BoardTakesPath(panel_.Ui(), pathText_)) {

@@ -49,17 +49,25 @@ std::optional<std::vector<play_lists::VideoListEntry>> EntriesOf(const std::stri
     return list.Entries();
 }
 
-// Holds the list engine busy for a scope: the panel's timer, which runs behind any box the scope
-// shows, does not step the engine meanwhile.
+// Holds the list engine busy for a scope: the panel's timer, which runs behind a box or dialog the
+// scope opens, does not step the engine meanwhile; and the boxes that only inform wait until the
+// scope is over.
 class BusyWhile {
 public:
-    explicit BusyWhile(bool& busy) : busy_(busy) { busy_ = true; }
-    ~BusyWhile() { busy_ = false; }
+    BusyWhile(bool& busy, CVelmarView& panel) : busy_(busy), panel_(panel) {
+        busy_ = true;
+        panel_.BeginChange();
+    }
+    ~BusyWhile() {
+        panel_.EndChange();
+        busy_ = false;
+    }
     BusyWhile(const BusyWhile&) = delete;
     BusyWhile& operator=(const BusyWhile&) = delete;
 
 private:
     bool& busy_;
+    CVelmarView& panel_;
 };
 
 }  // namespace
@@ -381,7 +389,7 @@ void CPlayListChannel::OnPlayListPlay() {
     {
         // A box on the way (a clip without its index, a stream that cannot be read) lets the
         // timer run: the engine waits until the list has started.
-        const BusyWhile starting(busy_);
+        const BusyWhile starting(busy_, panel_);
         const auto endPicture = LoadPlayList();
         if (!endPicture) return;
         StartRoll(*endPicture);
@@ -438,7 +446,7 @@ void CPlayListChannel::OnPlayListStop() {
 
 void CPlayListChannel::NextPlayListEntry() {
     if (state_ != PlayListState::Playing || busy_) return;
-    const BusyWhile stepping(busy_);
+    const BusyWhile stepping(busy_, panel_);
     QueueNextEntry();
 }
 
@@ -454,7 +462,7 @@ void CPlayListChannel::QueueNextEntry() {
     const auto entry = NextPlayableEntry();
     if (!entry) {
         OnPlayListStop();
-        panel_.InformLater({Format("The play list %s holds no entry to play", pathText_.c_str()), kFileError});
+        panel_.Inform({Format("The play list %s holds no entry to play", pathText_.c_str()), kFileError});
         return;
     }
     VideoChannel& channel = target == 0 ? *panel_.Channels().videoA : *panel_.Channels().videoB;

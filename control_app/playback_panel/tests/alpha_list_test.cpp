@@ -570,6 +570,7 @@ TEST(PlayList, LinkedAudioListFollowsTheListTextForText) {
     f.NewLines();
     f.panel->Command(kPlayList);
     EXPECT_FALSE(f.list->Active());
+    f.ui.RunPending();  // told once the list has stopped
     EXPECT_EQ(f.ui.Boxes().back().text, "Bad File Name");
     const Calls failed = f.NewLines();
     for (const auto& line : failed) EXPECT_EQ(line.find("0x930004"), std::string::npos) << line;

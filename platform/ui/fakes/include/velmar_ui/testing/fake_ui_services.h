@@ -46,6 +46,9 @@ public:
 
     // Virtual time a box or chooser on the UI thread stays open before it is answered.
     int readingMs = 300;
+    // The operator reading an open box or chooser, or working in a modal dialog (a test's double
+    // of one calls it): on the UI thread the event loop runs meanwhile.
+    void WhileOpen();
 
     // --- virtual clock ---
     long long NowMs() const { return nowMs_; }
@@ -81,8 +84,6 @@ private:
         bool ticking = false;
     };
 
-    // The operator reading an open box or chooser: on the UI thread the event loop runs meanwhile.
-    void WhileOpen();
     // Moves a timer that fell behind the clock to its next tick after now.
     void SkipMissedTicks(TimerState& timer) const;
 
