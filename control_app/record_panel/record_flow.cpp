@@ -235,9 +235,9 @@ void CRecordFlow::StopVideoRecord() {
             board_commands::WriteRegister(board_commands::kCompressFromFileRegister, board_commands::kFlagClearWord));
     panel_.host_.CloseNotice(Notice::Closing);
     if (panel_.recordMode_ == 1) panel_.SendCommand(board_commands::VerticalSize(panel_.palMode_ ? 4 : 2));
-    if (Overrun()) panel_.Ui().MessageBox({"Recording Stopped due Disk Overrun", kErrorCaption});
     view.SetFlat(was == RecordState::Recording ? kRecordVideo : kPauseVideo, false);
     view.SetFlat(kStopVideo, true);
+    if (Overrun()) panel_.Ui().MessageBox({"Recording Stopped due Disk Overrun", kErrorCaption});
 }
 
 // ------------------------------------------------------------------ audio record
