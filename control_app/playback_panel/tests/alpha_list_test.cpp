@@ -469,6 +469,7 @@ TEST(PlayList, ListsWithoutAnEntryToPlayStopWithAMessage) {
     f.Tick();
     f.Tick();
     EXPECT_FALSE(f.list->Active());
+    f.ui.ReturnToEventLoop();  // told once the list has stopped
     EXPECT_EQ(f.ui.Boxes().back().text, "The play list " + path + " holds no entry to play");
     EXPECT_EQ(f.NewLines().back(), "mwcmd -p 0x0 0x9f0f00");
 }
@@ -570,7 +571,7 @@ TEST(PlayList, LinkedAudioListFollowsTheListTextForText) {
     f.NewLines();
     f.panel->Command(kPlayList);
     EXPECT_FALSE(f.list->Active());
-    f.ui.RunPending();  // told once the list has stopped
+    f.ui.ReturnToEventLoop();  // told once the list has stopped
     EXPECT_EQ(f.ui.Boxes().back().text, "Bad File Name");
     const Calls failed = f.NewLines();
     for (const auto& line : failed) EXPECT_EQ(line.find("0x930004"), std::string::npos) << line;

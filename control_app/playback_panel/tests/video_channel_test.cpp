@@ -601,7 +601,7 @@ TEST(VideoChannel, DecodeOutputIsNeverTruncatedWithoutTheQuestionNorAppendedToWh
     f.Mark();
     f.Press(kPlayA);
     EXPECT_EQ(f.NewLines(), (Calls{"mwcmd -p 0x0 0x9f0500", "mwcmd -s 0x0 0x960000"}));
-    f.ui.RunPending();  // the failed output is told once the channel plays
+    f.ui.ReturnToEventLoop();  // the failed output is told once the channel plays
     const auto boxes = f.ui.Boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "File Already Exists Do You Wish to Overwrite?");
@@ -632,7 +632,7 @@ TEST(VideoChannel, DecodeOutputIsNeverTruncatedWithoutTheQuestionNorAppendedToWh
     g.view.Type(kDecodePath, (fs::current_path() / "no-such-folder" / "out.flm").string());
     g.view.Type(kDecodeFields, "8");
     g.Press(kPlayA);
-    g.ui.RunPending();
+    g.ui.ReturnToEventLoop();
     EXPECT_EQ(g.Captions(), std::vector<std::string>{"Can't open decode output file"});
     const auto lines = g.NewLines();
     ASSERT_EQ(lines.size(), 3u);

@@ -4,9 +4,14 @@ namespace velmar_ui {
 
 void FormLogic::InformLater(MessageBoxSpec box) {
     informs_.push_back(std::move(box));
-    // One task shows them all: a box asked for while another is open waits for its turn rather
-    // than opening over it.
-    if (informs_.size() == 1) PostToUi([this] { ShowInforms(); });
+    if (informs_.size() > 1) return;  // a box asked for while another is open waits for its turn
+    // A timer, not a posted task: the event loop a wait of the window turns runs posted tasks,
+    // while the window's timers skip their ticks until the wait is over.
+    ui_.SetTimer(kInformTimer, kInformDelayMs, [this, alive = alive_](int) {
+        if (!*alive) return;
+        ui_.KillTimer(kInformTimer);
+        ShowInforms();
+    });
 }
 
 void FormLogic::ShowInforms() {

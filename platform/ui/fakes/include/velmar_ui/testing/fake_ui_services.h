@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "velmar_ui/form_logic.h"
 #include "velmar_ui/ui_services.h"
 
 namespace velmar_ui::testing {
@@ -57,6 +58,10 @@ public:
     void Advance(int milliseconds);
     bool TimerRunning(int timerId) const { return timers_.count(timerId) != 0; }
     int TimerPeriod(int timerId) const;
+
+    // The handler has returned and the event loop turns for a moment: the queued tasks run, and
+    // the boxes a window tells once its handler is over open (FormLogic::InformLater).
+    void ReturnToEventLoop() { Advance(FormLogic::kInformDelayMs); }
 
     // --- the UI thread's queue ---
     // Runs the queued tasks (and those they queue); returns how many ran.
