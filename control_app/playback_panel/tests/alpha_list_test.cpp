@@ -319,6 +319,29 @@ TEST(PlayList, RemoteRequestPlaysTheNamedListFromItsFrame) {
     EXPECT_TRUE(f.list->Active());
 }
 
+// A controller's request waits while a handler of the panel has a dialog open behind which the
+// timer runs: it would change what the handler is changing.
+TEST(PlayList, RemoteRequestsWaitWhileAHandlerHasADialogOpen) {
+    MixFixture f;
+    const std::string dir = fs::current_path().string() + "/";
+    f.files.Write("c.mpg", MpegClip());  // without its index: PLAY from a later picture builds it
+    f.files.Write("roll.vpl", ThreeEntries());
+    f.Enter(kPathA, dir + "c.mpg");
+    f.view.Type(kStartA, "00000001");
+    f.panel->EditLostFocus(kStartA);
+    bool listPlayedBehindTheDialog = true;
+    f.host.buildIndex = [&](const std::string&) {
+        listPlayedBehindTheDialog = f.list->Active();
+        return false;
+    };
+    f.SetKey("PLAYLIST", dir + "roll.vpl");
+    f.remote.Handle(kRemoteCommand, kRequestPlayList, 0);
+    f.panel->Command(kPlayA);
+    EXPECT_FALSE(listPlayedBehindTheDialog);
+    f.Tick();
+    EXPECT_TRUE(f.list->Active());
+}
+
 TEST(PlayList, ARollOfThreeEntriesTextForText) {
     MixFixture f;
     f.files.Write("roll.vpl", ThreeEntries());
