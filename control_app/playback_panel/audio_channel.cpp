@@ -139,9 +139,9 @@ void CAudioChannel::MeasureSource() {
         } else if (const auto frames = play_lists::ReadAudioPlayListLength(path)) {
             length_ = 2 * *frames;
         } else {
-            panel_.Ui().MessageBox({Format("Can't find file %s", path.c_str()), "File Error"});
             length_ = kMissingLengthFields;
             lengthKnown_ = false;
+            panel_.Ui().MessageBox({Format("Can't find file %s", path.c_str()), "File Error"});
         }
     } else if (const auto size = RegularFileSize(path)) {
         fileSize_ = *size;
