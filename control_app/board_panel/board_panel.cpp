@@ -68,6 +68,13 @@ void CBoardPanel::SendCodecLine(const std::string& line) {
     WaitForReply();
 }
 
+void CBoardPanel::Inform(velmar_ui::MessageBoxSpec box) {
+    if (changesInProgress_ > 0 && Ui().OnUiThread())
+        InformLater(std::move(box));
+    else
+        Ui().MessageBox(box);
+}
+
 void CBoardPanel::Quit(const std::string& message) {
     Ui().MessageBox({message, kErrorCaption});
     host_.CloseNotice(Notice::Loading);
@@ -90,8 +97,13 @@ void CBoardPanel::MapBoard() {
                                         playback_ ? LinkKind::Playback : LinkKind::Record, demoMode_);
     // A line the library refuses (one of an operator's encoder script, say) did nothing; the
     // operator learns which and why, and the panel goes on.
+    // Told once the handler that sent it has sent the rest of its lines.
     link_->SetLineFailureHandler([this](const std::string& line, const std::string& cause) {
-        Ui().MessageBox({"Board command failed: " + line + "\n" + cause, kErrorCaption});
+        const velmar_ui::MessageBoxSpec box{"Board command failed: " + line + "\n" + cause, kErrorCaption};
+        if (Ui().OnUiThread())
+            InformLater(box);
+        else
+            Ui().MessageBox(box);
     });
 }
 
@@ -113,7 +125,7 @@ bool CBoardPanel::RefuseNonRegularFile(const std::string& path) {
     if (RefuseRunningOutputFile(Ui(), path)) return true;
     std::error_code error;
     if (path.empty() || !std::filesystem::exists(path, error) || platform::IsRegularFile(path)) return false;
-    Ui().MessageBox({Format("%s is not a regular file and is not opened", path.c_str()), kFileErrorCaption});
+    Inform({Format("%s is not a regular file and is not opened", path.c_str()), kFileErrorCaption});
     return true;
 }
 
@@ -122,7 +134,7 @@ bool CBoardPanel::RefuseUnreachablePath(const std::string& path) {
     (void)std::filesystem::status(path, error);
     if (!error || error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) return false;
     platform::Log(platform::LogLevel::Warning, path + ": " + error.message());
-    Ui().MessageBox({Format("Can't read %s: %s", path.c_str(), error.message().c_str()), kFileErrorCaption});
+    Inform({Format("Can't read %s: %s", path.c_str(), error.message().c_str()), kFileErrorCaption});
     return true;
 }
 
@@ -130,8 +142,7 @@ bool CBoardPanel::RefuseLargerThan(const std::string& path, std::uintmax_t limit
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error || size <= limit) return false;
-    Ui().MessageBox({Format("The %s %s is larger than %ju bytes and is not read", what, path.c_str(), limit),
-                     kFileErrorCaption});
+    Inform({Format("The %s %s is larger than %ju bytes and is not read", what, path.c_str(), limit), kFileErrorCaption});
     return true;
 }
 
@@ -212,8 +223,8 @@ void CBoardPanel::StartCommandLog(const std::string& path) {
         platform::Log(platform::LogLevel::Warning, "the log file " + path + " " + *refusal + " and is left as it is");
     else if (link_->Log().Open(path))
         return;
-    Ui().MessageBox({Format("Logging Disabled, Unable to initialize Log file - %s", path.c_str()), kErrorCaption});
     WriteKey(logKey_, "");
+    Ui().MessageBox({Format("Logging Disabled, Unable to initialize Log file - %s", path.c_str()), kErrorCaption});
 }
 
 void CBoardPanel::OpenCommandLog() {
@@ -273,12 +284,13 @@ bool CBoardPanel::TickPreamble(const char* referenceKey, const std::function<voi
         if (Ui().ShowingBox()) return false;
         KillTimer(kPanelTimer);
         WriteKey("RECPLAY", playback_ ? "0" : "1");
+        closing_ = true;
+        // Told with the panel already closing, before the frame goes with it.
         if (link_->DaemonResult() == 10) {
+            WriteKey(referenceKey, "4");
             Ui().MessageBox({"Video Error or No Video Source Detected. Program will Switch to Freerun and Close.",
                              "Video Error"});
-            WriteKey(referenceKey, "4");
         }
-        closing_ = true;
         host_.DestroyFrame();
         return false;
     }

@@ -49,6 +49,13 @@ public:
     ~CBoardPanel() override;
 
     virtual int SendCommand(const std::string& line);
+    // A box that only informs: shown at once, or, while a change is in progress, once the handler
+    // making it has returned, so that the panel's timer never runs behind it on a half-done change.
+    void Inform(velmar_ui::MessageBoxSpec box);
+    // A change (a play list starting, an entry being queued) runs between these: boxes through
+    // Inform wait until it is whole.
+    void BeginChange() { ++changesInProgress_; }
+    void EndChange() { --changesInProgress_; }
     virtual void AddLogMessage(const std::string& text);
     // The panel's profile keys (section BOARD1 or BOARD2).
     void WriteKey(const std::string& key, const std::string& value);
@@ -145,6 +152,7 @@ protected:
     bool ended_ = false;  // start-up failed and the program is ending
 
 private:
+    int changesInProgress_ = 0;
     const bool playback_;
     const char* const logKey_;
 };

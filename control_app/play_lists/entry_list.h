@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,15 +40,18 @@ public:
         return entries;
     }
 
+    // Entries a list leaves out count no frames: `plays` tells those it plays (empty: every one).
+    using Plays = std::function<bool(const Entry&)>;
+
     // Reads from the top to the entry whose frames hold `position` (before <= position < before +
     // length): a position on a boundary belongs to the next entry. Gives the entry and the frames
     // before it; the next NextEntry is the entry after it. Nothing when no entry holds it.
-    std::optional<std::pair<Entry, std::int64_t>> EntryHolding(std::int64_t position) {
+    std::optional<std::pair<Entry, std::int64_t>> EntryHolding(std::int64_t position, const Plays& plays = {}) {
         lines_.Rewind();
         std::int64_t before = 0;
         while (const auto line = lines_.Next()) {
             auto entry = Parse(*line);
-            if (!entry) continue;
+            if (!entry || (plays && !plays(*entry))) continue;
             if (before + entry->Length() > position) return std::pair{std::move(*entry), before};
             before += entry->Length();
         }

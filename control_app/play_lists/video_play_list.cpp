@@ -27,8 +27,8 @@ std::optional<VideoListEntry> ParseVideoListEntry(std::string_view line) {
     return entry;
 }
 
-std::optional<VideoListSeek> VideoPlayList::SeekTo(std::int64_t position) {
-    const auto held = EntryHolding(position);
+std::optional<VideoListSeek> VideoPlayList::SeekTo(std::int64_t position, const Plays& plays) {
+    const auto held = EntryHolding(position, plays);
     if (!held) return std::nullopt;
     return VideoListSeek{held->first, held->second};
 }

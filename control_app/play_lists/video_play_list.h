@@ -46,9 +46,9 @@ struct VideoListSeek {
 class VideoPlayList : public EntryList<VideoListEntry, ParseVideoListEntry> {
 public:
     // Reads from the top to the entry whose frames hold `position` (before <= position < before +
-    // length); the next NextEntry is the entry after it. Nothing when no entry holds it (a list
-    // without entries, or a position at or past its total).
-    std::optional<VideoListSeek> SeekTo(std::int64_t position);
+    // length), counting only the entries `plays` names; the next NextEntry is the entry after it.
+    // Nothing when no entry holds it (a list without entries, or a position at or past its total).
+    std::optional<VideoListSeek> SeekTo(std::int64_t position, const Plays& plays = {});
 };
 
 // The total of the list at `path`; nothing when it cannot be opened.

@@ -199,8 +199,8 @@ bool CAlphaChannel::LoadAlphaFile() {
     // A FIFO or a device has had its own box; a name that reaches nothing is a bad name.
     const bool special = panel_.RefuseNonRegularFile(path);
     if (special || !platform::IsRegularFile(path)) {
-        if (!special) panel_.Ui().MessageBox({"Bad File Name", kFileError});
         if (listMode) list_->Stop();
+        if (!special) panel_.Inform({"Bad File Name", kFileError});
         return false;
     }
     const auto first = ReadWord(path, 0);
@@ -210,7 +210,7 @@ bool CAlphaChannel::LoadAlphaFile() {
     std::string problem;
     if (order == AlphaOrder::Invalid || !alpha_stream::ReadAlphaStreamInfo(path, &problem)) {
         if (!problem.empty()) panel_.AddLogMessage("Alpha stream " + path + ": " + problem);
-        panel_.Ui().MessageBox({"Invalid ALPHA File detected", kFileError});
+        panel_.Inform({"Invalid ALPHA File detected", kFileError});
         return false;
     }
     std::uint64_t endOffset = 0;
@@ -227,8 +227,7 @@ bool CAlphaChannel::LoadAlphaFile() {
             OnAlphaFileChanged();
             return true;
         }
-        panel_.Ui().MessageBox(
-            {Format("Can't Find %s - Alpha Will Start From 1st Frame", AdbPath(path).c_str()), kFileError});
+        panel_.Inform({Format("Can't Find %s - Alpha Will Start From 1st Frame", AdbPath(path).c_str()), kFileError});
         return false;
     };
     if (listMode && lastAlphaFrame_ == kNoAlphaIndex) buildIndex();
@@ -239,7 +238,7 @@ bool CAlphaChannel::LoadAlphaFile() {
         if (haveIndex) {
             const auto entry = index_formats::ReadAlphaIndexEntry(AdbPath(path), static_cast<std::uint64_t>(start));
             if (!entry) {
-                panel_.Ui().MessageBox({"Invalid Offset detected", kFileError});
+                panel_.Inform({"Invalid Offset detected", kFileError});
                 return false;
             }
             startOffset = entry->ByteOffset();
@@ -256,7 +255,7 @@ bool CAlphaChannel::LoadAlphaFile() {
     }
     const auto word = ReadWord(path, startOffset);
     if (!word || *word != *first) {
-        panel_.Ui().MessageBox({"Invalid Offset detected", kFileError});
+        panel_.Inform({"Invalid Offset detected", kFileError});
         return false;
     }
     panel_.SendCommand(line);

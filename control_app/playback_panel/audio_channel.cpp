@@ -140,9 +140,9 @@ void CAudioChannel::MeasureSource() {
         } else if (const auto frames = play_lists::ReadAudioPlayListLength(path)) {
             length_ = 2 * *frames;
         } else {
-            panel_.Ui().MessageBox({Format("Can't find file %s", path.c_str()), "File Error"});
             length_ = kMissingLengthFields;
             lengthKnown_ = false;
+            panel_.Ui().MessageBox({Format("Can't find file %s", path.c_str()), "File Error"});
         }
     } else if (const auto size = RegularFileSize(path)) {
         fileSize_ = *size;
@@ -328,8 +328,7 @@ bool CAudioChannel::OpenListEntry(std::int64_t& startField, std::string& file) {
     const auto seek = list_.SeekTo(startField / 2);
     if (!seek) {
         list_.Close();
-        panel_.Ui().MessageBox(
-            {Format("The audio play list %s has no valid entry", pathText_.c_str()), kFileError});
+        panel_.Inform({Format("The audio play list %s has no valid entry", pathText_.c_str()), kFileError});
         return false;
     }
     if (!EntryIsAudio(seek->entry.path)) return false;
@@ -358,7 +357,7 @@ bool CAudioChannel::EntryIsAudio(const std::string& file) {
     const bool video = head && head->firstWord && ClassifyClip(*head->firstWord, true);
     if (!video && !platform::IsSameFile(path, platform::NormalizePath(pathText_))) return true;
     CloseList();
-    panel_.Ui().MessageBox({Format("The audio play list %s has no valid entry", pathText_.c_str()), kFileError});
+    panel_.Inform({Format("The audio play list %s has no valid entry", pathText_.c_str()), kFileError});
     return false;
 }
 
@@ -374,8 +373,8 @@ bool CAudioChannel::LoadAudioFile(std::int32_t linkOffset) {
     endOffset_ = 0;
     CloseList();
     auto badFile = [this] {
-        panel_.Ui().MessageBox({"Bad File Name", kFileError});
         if (panel_.Channels().playList->Active()) panel_.Channels().playList->Stop();
+        panel_.Inform({"Bad File Name", kFileError});
         return false;
     };
     if ((!IsListPath() && !BoardTakesPath(panel_.Ui(), pathText_)) || RefuseRunningOutputFile(panel_.Ui(), pathText_)) {

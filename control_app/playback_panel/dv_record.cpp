@@ -188,11 +188,11 @@ void CDvRecordChannel::Stop(bool reloadClips) {
     }
     panel_.Host().CloseNotice(Notice::Closing);
     panel_.SendCommand(board_commands::ReferenceSetup(panel_.PalMode(), 0, 1, panel_.Colors().refColor, 0));
+    panel_.View().SetFlat(kRecordDv, false);
+    panel_.View().SetFlat(kStopDv, true);
     const BoardWindow* window = panel_.Window();
     if (window && static_cast<std::int32_t>(window->Read32(window::kDiskOverrunCounter)) > 0)
         panel_.Ui().MessageBox({"Recording Stopped due Disk Overrun", "Velmar Error"});
-    panel_.View().SetFlat(kRecordDv, false);
-    panel_.View().SetFlat(kStopDv, true);
 }
 
 }  // namespace velmar

@@ -127,6 +127,9 @@ public:
     virtual bool Active() const { return false; }
     // 0 while the next entry still has to be loaded.
     virtual int NextEntryFlag() const { return 1; }
+    // While the list starts or queues an entry: a box it shows meanwhile lets the panel's timer
+    // run, which must not start or step the list again.
+    virtual bool Busy() const { return false; }
     virtual void NextPlayListEntry() {}
     virtual void ScanPlayList() {}
     virtual void Browse() {}

@@ -43,12 +43,33 @@ EntryClip ClipOf(const play_lists::VideoListEntry& entry, bool is2000Board) {
     return IsDv(*kind) ? EntryClip::Dv : EntryClip::Mpeg;
 }
 
-// The entries of the list file, from the top; none when it cannot be opened.
-std::vector<play_lists::VideoListEntry> EntriesOf(const std::string& listPath) {
+// The entries of the list file, from the top; nothing when it cannot be opened.
+std::optional<std::vector<play_lists::VideoListEntry>> EntriesOf(const std::string& listPath) {
     play_lists::VideoPlayList list;
-    if (!list.Open(listPath)) return {};
+    if (!list.Open(listPath)) return std::nullopt;
     return list.Entries();
 }
+
+// Holds the list engine busy for a scope: the panel's timer, which runs behind a box or dialog the
+// scope opens, does not step the engine meanwhile; and the boxes that only inform wait until the
+// scope is over.
+class BusyWhile {
+public:
+    BusyWhile(bool& busy, CVelmarView& panel) : busy_(busy), panel_(panel) {
+        busy_ = true;
+        panel_.BeginChange();
+    }
+    ~BusyWhile() {
+        panel_.EndChange();
+        busy_ = false;
+    }
+    BusyWhile(const BusyWhile&) = delete;
+    BusyWhile& operator=(const BusyWhile&) = delete;
+
+private:
+    bool& busy_;
+    CVelmarView& panel_;
+};
 
 }  // namespace
 
@@ -137,12 +158,12 @@ void CPlayListChannel::Init() {
 
 void CPlayListChannel::ScanPlayList() {
     if (RefuseOversizedList()) return;
-    const auto total = play_lists::ScanVideoPlayList(platform::NormalizePath(pathText_));
-    if (!total) {
+    const auto entries = EntriesOf(platform::NormalizePath(pathText_));
+    if (!entries) {
         panel_.Ui().MessageBox({Format("Can't find file %s", pathText_.c_str()), "File Error"});
         return;
     }
-    SetTotal(*total);
+    SetTotal(PlanOf(*entries).total);
     position_ = 0;
     panel_.Sliders().SetPosition(kSliderList, 0);
     startText_ = "00000000";
@@ -154,13 +175,10 @@ void CPlayListChannel::ScanPlayList() {
 void CPlayListChannel::CheckPlayList() {
     if (RefuseOversizedList()) return;
     ScanPlayList();
-    // Until PLAY names the entry it starts with, the list's mode is that of its first clip.
-    for (const auto& entry : EntriesOf(platform::NormalizePath(pathText_))) {
-        const EntryClip clip = ClipOf(entry, panel_.Is2000Board());
-        if (clip != EntryClip::Mpeg && clip != EntryClip::Dv) continue;
-        RefuseEntriesOfOtherKind(clip == EntryClip::Dv);
-        return;
-    }
+    const auto entries = EntriesOf(platform::NormalizePath(pathText_));
+    if (!entries) return;
+    const ListPlan plan = PlanOf(*entries);
+    if (!plan.refusedNames.empty()) panel_.Ui().MessageBox(RefusalBox(plan));
 }
 
 bool CPlayListChannel::Refused(const play_lists::VideoListEntry& entry, bool listDv) const {
@@ -168,23 +186,34 @@ bool CPlayListChannel::Refused(const play_lists::VideoListEntry& entry, bool lis
     return clip == EntryClip::Unknown || clip == (listDv ? EntryClip::Mpeg : EntryClip::Dv);
 }
 
-std::size_t CPlayListChannel::RefuseEntriesOfOtherKind(bool listDv) {
-    const auto entries = EntriesOf(platform::NormalizePath(pathText_));
-    std::string names;
-    for (const auto& entry : entries)
-        if (Refused(entry, listDv)) names += "\n" + entry.videoPath;
-    if (!names.empty())
-        panel_.Ui().MessageBox({Format("The board cannot play these entries in a play list of %s clips; the list "
-                                       "leaves them out:%s",
-                                       listDv ? "DV" : "MPEG-2", names.c_str()),
-                                kFileError});
-    return entries.size();
+CPlayListChannel::ListPlan CPlayListChannel::PlanOf(const std::vector<play_lists::VideoListEntry>& entries) const {
+    ListPlan plan;
+    plan.entries = entries.size();
+    for (const auto& entry : entries) {
+        const EntryClip clip = ClipOf(entry, panel_.Is2000Board());
+        if (clip != EntryClip::Mpeg && clip != EntryClip::Dv) continue;
+        plan.dv = clip == EntryClip::Dv;
+        break;
+    }
+    for (const auto& entry : entries) {
+        if (Refused(entry, plan.dv))
+            plan.refusedNames += "\n" + entry.videoPath;
+        else
+            plan.total += entry.Length();
+    }
+    return plan;
+}
+
+velmar_ui::MessageBoxSpec CPlayListChannel::RefusalBox(const ListPlan& plan) {
+    return {Format("The board cannot play these entries in a play list of %s clips; the list leaves them out:%s",
+                   plan.dv ? "DV" : "MPEG-2", plan.refusedNames.c_str()),
+            kFileError};
 }
 
 std::optional<play_lists::VideoListEntry> CPlayListChannel::NextPlayableEntry() {
-    for (std::size_t skipped = 0; skipped <= entriesAtPlay_; ++skipped) {
+    for (std::size_t skipped = 0; skipped <= plan_.entries; ++skipped) {
         auto entry = list_.NextEntry();
-        if (!entry || !Refused(*entry, listDv_)) return entry;
+        if (!entry || !Refused(*entry, plan_.dv)) return entry;
     }
     return std::nullopt;  // the list on disk changed since PLAY and holds nothing it can play
 }
@@ -307,7 +336,9 @@ void CPlayListChannel::TakeEntry(int input, const play_lists::VideoListEntry& en
 void CPlayListChannel::AddFilesInUse(std::vector<std::string>& files) const {
     if (pathText_.empty()) return;
     files.push_back(pathText_);
-    for (const auto& entry : EntriesOf(platform::NormalizePath(pathText_))) {
+    const auto entries = EntriesOf(platform::NormalizePath(pathText_));
+    if (!entries) return;
+    for (const auto& entry : *entries) {
         files.push_back(entry.videoPath);
         files.push_back(MdbPath(entry.videoPath));
         if (!entry.HasAlpha()) continue;
@@ -341,9 +372,11 @@ std::optional<std::int64_t> CPlayListChannel::LoadPlayList() {
         panel_.Ui().MessageBox({"Bad File Name", kFileError});
         return std::nullopt;
     }
+    // The list's mode, and so the entries it plays, as the file is now; only those count frames.
+    plan_ = PlanOf(list_.Entries());
     // One pass at most: a list without entries, or one that ends before the position (changed on
     // disk since its scan), is not played.
-    const auto seek = list_.SeekTo(s);
+    const auto seek = list_.SeekTo(s, [this](const play_lists::VideoListEntry& entry) { return !Refused(entry, plan_.dv); });
     if (!seek) {
         list_.Close();
         panel_.Ui().MessageBox({Format("No entry of the play list %s holds the start position", pathText_.c_str()),
@@ -355,9 +388,20 @@ std::optional<std::int64_t> CPlayListChannel::LoadPlayList() {
 }
 
 void CPlayListChannel::OnPlayListPlay() {
-    if (state_ == PlayListState::Playing) return;
-    const auto endPicture = LoadPlayList();
-    if (!endPicture) return;
+    if (state_ == PlayListState::Playing || busy_) return;
+    {
+        // A box on the way (a clip without its index, a stream that cannot be read) lets the
+        // timer run: the engine waits until the list has started.
+        const BusyWhile starting(busy_, panel_);
+        const auto endPicture = LoadPlayList();
+        if (!endPicture) return;
+        StartRoll(*endPicture);
+    }
+    // Told once the list plays, so the roll goes on while the operator reads it.
+    if (!plan_.refusedNames.empty()) panel_.InformLater(RefusalBox(plan_));
+}
+
+void CPlayListChannel::StartRoll(std::int64_t endPicture) {
     BoardWindow* window = panel_.Window();
     if (window) {
         window->Write32(kPlayListStartWord, 1);
@@ -376,14 +420,11 @@ void CPlayListChannel::OnPlayListPlay() {
     state_ = PlayListState::Playing;
     listTime_ = U32(2 * position_);
     for (auto& queue : queued_) queue.clear();
-    // The entry the list starts with sets its mode; entries of the other kind are named now and
-    // left out as the roll comes to them.
-    listDv_ = panel_.Channels().videoA->IsDvClip();
-    entriesAtPlay_ = RefuseEntriesOfOtherKind(listDv_);
-    panel_.Channels().videoA->PlayListEntry(*endPicture);
+    panel_.Channels().videoA->PlayListEntry(endPicture);
     if (state_ != PlayListState::Playing) return;  // the entry could not be loaded: the list has stopped
     alpha_.Play();
-    NextPlayListEntry();
+    QueueNextEntry();
+    if (state_ != PlayListState::Playing) return;
     panel_.View().SetFlat(kPlayList, true);
     panel_.View().SetFlat(kStopList, false);
 }
@@ -408,11 +449,11 @@ void CPlayListChannel::OnPlayListStop() {
 
 void CPlayListChannel::NextPlayListEntry() {
     if (state_ != PlayListState::Playing || busy_) return;
-    busy_ = true;
-    struct Idle {
-        bool& busy;
-        ~Idle() { busy = false; }
-    } idle{busy_};
+    const BusyWhile stepping(busy_, panel_);
+    QueueNextEntry();
+}
+
+void CPlayListChannel::QueueNextEntry() {
     ShowPlayingEntries();
     const int target = nextChannel_ == 1 ? 0 : 1;
     // The other channel's queued entry must have been taken by the board first.
@@ -423,8 +464,8 @@ void CPlayListChannel::NextPlayListEntry() {
     }
     const auto entry = NextPlayableEntry();
     if (!entry) {
-        panel_.Ui().MessageBox({Format("The play list %s holds no entry to play", pathText_.c_str()), kFileError});
         OnPlayListStop();
+        panel_.Inform({Format("The play list %s holds no entry to play", pathText_.c_str()), kFileError});
         return;
     }
     VideoChannel& channel = target == 0 ? *panel_.Channels().videoA : *panel_.Channels().videoB;

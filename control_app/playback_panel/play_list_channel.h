@@ -14,6 +14,7 @@
 #include "play_lists/video_play_list.h"
 #include "velmar_ui/data_exchange.h"
 #include "velmar_ui/events.h"
+#include "velmar_ui/ui_services.h"
 
 namespace velmar {
 
@@ -52,6 +53,7 @@ public:
     // The list and, whether or not it plays, its entries' clips and alpha streams with their indexes.
     void AddFilesInUse(std::vector<std::string>& files) const override;
     int NextEntryFlag() const override { return busy_ ? 1 : 0; }
+    bool Busy() const override { return busy_; }
     void NextPlayListEntry() override;
     void ScanPlayList() override;
     void Browse() override { OnPlayListBrowse(); }
@@ -93,13 +95,27 @@ private:
     // The total length, scanned from the list or none.
     void SetTotal(std::optional<std::int64_t> scanned);
     std::uint32_t CueField() const;
-    // A list plays its entries in one mode, that of the entry it starts with: MPEG-2 or DV (a
+    // A list plays its entries in one mode, that of its first entry whose clip is MPEG-2 or DV (a
     // channel keeps the mode of its first entry for every entry queued behind it). Whether an
     // entry's clip is one the board cannot play in the list's mode (its kind unknown counts too;
     // a clip that cannot be read is left to the load, which names it).
     bool Refused(const play_lists::VideoListEntry& entry, bool listDv) const;
-    // Names in one box the entries of the list file that are refused; how many entries it holds.
-    std::size_t RefuseEntriesOfOtherKind(bool listDv);
+    // What a list's entries make of it: its mode, how many entries it holds, the frames of those it
+    // plays (its length and positions count no others) and the names of those it leaves out.
+    struct ListPlan {
+        bool dv = false;
+        std::size_t entries = 0;
+        std::int64_t total = 0;
+        std::string refusedNames;  // each after a line end
+    };
+    ListPlan PlanOf(const std::vector<play_lists::VideoListEntry>& entries) const;
+    // The one box that names the entries a list leaves out.
+    static velmar_ui::MessageBoxSpec RefusalBox(const ListPlan& plan);
+    // The rest of PLAY once the first entry is on Video A, up to its last picture `endPicture`:
+    // the list's words, Video A's start, the first transition and Video B's entry.
+    void StartRoll(std::int64_t endPicture);
+    // One step of the roll, with the engine held busy: the next entry queued on the idle channel.
+    void QueueNextEntry();
     // The next entry the list can play, skipping refused ones (at most a pass through the list).
     std::optional<play_lists::VideoListEntry> NextPlayableEntry();
     // Each channel shows the entry it plays: a queued entry once the board has taken it.
@@ -121,8 +137,7 @@ private:
     ListChannelWords words_[2];
     std::uint32_t listBase_ = 0;
     std::uint32_t listTime_ = 0;
-    bool listDv_ = false;  // the mode of the playing list
-    std::size_t entriesAtPlay_ = 0;
+    ListPlan plan_;  // of the playing list, read at its PLAY
     // Per channel, the entries queued behind the one it plays: the queue slot and the clip.
     struct QueuedClip {
         int slot;

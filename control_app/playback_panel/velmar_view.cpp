@@ -170,6 +170,11 @@ const MessageMap<CVelmarView>& CVelmarView::Map() {
 }
 
 bool CVelmarView::Dispatch(const velmar_ui::Event& event) {
+    ++handlersRunning_;
+    struct Leave {
+        int& running;
+        ~Leave() { --running; }
+    } leave{handlersRunning_};
     const bool followed = velmar_ui::FollowSpinBuddies(View(), kSpinBuddies, event);
     return Map().Dispatch(*this, event) || followed;
 }

@@ -189,6 +189,9 @@ private:
     DisplayTracker displayA_, displayB_, displayAlpha_, displayAudio_, displayList_;
     DisplayTracker displayDv_{false, -16};
     std::array<DrainCounter, 3> drain_{};
+    // Handlers running now: more than one while a tick runs behind a box or a dialog that another
+    // handler opened.
+    int handlersRunning_ = 0;
 };
 
 }  // namespace velmar

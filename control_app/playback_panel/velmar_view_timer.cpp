@@ -181,7 +181,9 @@ void CVelmarView::ShowDvRecord() {
 }
 
 void CVelmarView::ServeRemoteRequest() {
-    if (!remote_) return;
+    // A request waits while a handler of the panel is half done behind a box or a dialog, and
+    // while the list is starting or queueing an entry: it would change what they are changing.
+    if (!remote_ || handlersRunning_ > 1 || channels_.playList->Busy()) return;
     const ExternalRequest request = remote_->TakeRequest();
     if (request.code == kRequestPlayList) {
         channels_.playList->PlayFrom(request.playListName, request.arg);

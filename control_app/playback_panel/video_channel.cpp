@@ -358,8 +358,7 @@ bool CVideoChannel::ComputeMpegOffsets(const std::string& clip, std::uint64_t cl
             ReloadClip();
             start_ = StartFields(panel_, StartText(), length_);
         } else {
-            panel_.Ui().MessageBox(
-                {Format("Can't Find %s - Video Will Start From 1st Frame", mdb.c_str()), kFileError});
+            panel_.Inform({Format("Can't Find %s - Video Will Start From 1st Frame", mdb.c_str()), kFileError});
             start_ = 0;
             return true;
         }
@@ -407,13 +406,13 @@ bool CVideoChannel::LoadVideo(std::int64_t endPicture) {
         return false;
     }
     if (!head) {
-        panel_.Ui().MessageBox({"Bad File Name", kFileError});
         if (panel_.Channels().playList->Active()) panel_.Channels().playList->Stop();
+        panel_.Inform({"Bad File Name", kFileError});
         return false;
     }
     const auto kind = head->firstWord ? ClassifyClip(*head->firstWord, panel_.Is2000Board()) : std::nullopt;
     if (!kind) {
-        panel_.Ui().MessageBox({"Invalid MPEG2 File detected", kFileError});
+        panel_.Inform({"Invalid MPEG2 File detected", kFileError});
         return false;
     }
     kind_ = *kind;
@@ -423,7 +422,7 @@ bool CVideoChannel::LoadVideo(std::int64_t endPicture) {
     if (start_ != 0 || endPicture != 0) {
         if (!IsDv(kind_)) {
             if (!ComputeMpegOffsets(clip, head->bytes, endPicture, startOffset, endOffset)) {
-                panel_.Ui().MessageBox({"Invalid Offset detected", kFileError});
+                panel_.Inform({"Invalid Offset detected", kFileError});
                 return false;
             }
         } else {
@@ -440,7 +439,7 @@ bool CVideoChannel::LoadVideo(std::int64_t endPicture) {
     const std::string line = LoadLine(startOffset, endOffset, clip);
     const auto word = ReadWordAt(clip, startOffset);
     if (!word || !StartWordMatches(*word, kind_, panel_.Is2000Board())) {
-        panel_.Ui().MessageBox({"Invalid Offset detected", kFileError});
+        panel_.Inform({"Invalid Offset detected", kFileError});
         return false;
     }
     panel_.SendCommand(line);

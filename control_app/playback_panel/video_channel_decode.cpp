@@ -104,7 +104,8 @@ void CVideoChannel::DecodeSetup(bool fromPaused) {
     if (!t_.decodesToFile || decodeFieldsEntry_ == 0) return;
     switch (OpenDecodeOutput()) {
     case DecodeOutput::Opened: break;
-    case DecodeOutput::NotOpened: panel_.Ui().MessageBox({"Can't open decode output file", "Velmar Error"}); return;
+    // Told once the channel plays without it.
+    case DecodeOutput::NotOpened: panel_.InformLater({"Can't open decode output file", "Velmar Error"}); return;
     case DecodeOutput::Refused: return;  // its own box said why
     }
     decoding_ = true;
@@ -145,8 +146,9 @@ void CVideoChannel::FinishDecode() {
     for (int tries = 0; tries < kTrailerOpenTries && !(file = platform::OpenRegularFile(path, "ab+").release());
          ++tries)
         panel_.Ui().Sleep(100);
+    // Told once the file is closed and the notice gone.
     if (!file) {
-        panel_.Ui().MessageBox({"Can't open decode output file", "Velmar Error"});
+        panel_.InformLater({"Can't open decode output file", "Velmar Error"});
     } else {
         const auto asked = static_cast<std::uint32_t>(decodeFrames_ ? decodeFields_ / 2 : decodeFields_);
         // A STOP before the whole range was shown leaves fewer pictures than were asked for: the
@@ -174,7 +176,7 @@ void CVideoChannel::FinishDecode() {
         // A full disk may only show when the buffer is flushed.
         const bool closed = std::fclose(file) == 0;
         if (!written || !closed)
-            panel_.Ui().MessageBox({Format("Can't write the end of the decode output file %s: the disk may be full",
+            panel_.InformLater({Format("Can't write the end of the decode output file %s: the disk may be full",
                                            decodeRunPath_.c_str()),
                                     "Velmar File Error"});
     }

@@ -263,9 +263,9 @@ void CRecordFlow::StopVideoRecord() {
             board_commands::WriteRegister(board_commands::kCompressFromFileRegister, board_commands::kFlagClearWord));
     host_.Frame().CloseNotice(Notice::Closing);
     if (host_.Mode() == 1) host_.Send(board_commands::VerticalSize(host_.Pal() ? 4 : 2));
-    if (Overrun()) host_.Ui().MessageBox({"Recording Stopped due Disk Overrun", kErrorCaption});
     view.SetFlat(was == RecordState::Recording ? kRecordVideo : kPauseVideo, false);
     view.SetFlat(kStopVideo, true);
+    if (Overrun()) host_.Ui().MessageBox({"Recording Stopped due Disk Overrun", kErrorCaption});
 }
 
 void CRecordFlow::FinishVideo(const VideoRun& run) {

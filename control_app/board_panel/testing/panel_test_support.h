@@ -19,6 +19,7 @@
 #include "board_panel/panel_frame_host.h"
 #include "platform/kernel.h"
 #include "velmar_ui/testing/fake_form_view.h"
+#include "velmar_ui/testing/fake_ui_services.h"
 
 namespace velmar::panel_testing {
 
@@ -190,7 +191,8 @@ public:
     std::function<void(ColorSettings&)> editColors;
     std::unique_ptr<velmar_ui::testing::FakeFormView> logView;
     std::unique_ptr<CMessageLogDlg> log;
-    velmar_ui::UiServices* ui = nullptr;
+    // The dialogs are modal: while one is open the panel's timers tick, as behind a box.
+    velmar_ui::testing::FakeUiServices* ui = nullptr;
 
     velmar_ui::Rect FrameRect() const override { return rect; }
     bool FrameMinimized() const override { return minimized; }
@@ -200,11 +202,13 @@ public:
     void DestroyFrame() override { destroyed = true; }
     bool RunColorSetting(ColorSettings& colors) override {
         events.push_back("color");
+        Modal();
         if (editColors) editColors(colors);
         return colorAnswer;
     }
     bool RunVideoSettings(ColorSettings& colors) override {
         events.push_back("video");
+        Modal();
         if (editColors) editColors(colors);
         return colorAnswer;
     }
@@ -226,11 +230,20 @@ public:
     void OpenTool(int command) override { events.push_back("tool " + std::to_string(command)); }
     bool RunEepromUpdate() override {
         events.push_back("eeprom");
+        Modal();
         return eepromWritten;
     }
     bool eepromWritten = true;
-    bool RunIndexBuild(const std::string& stream) override { return buildIndex ? buildIndex(stream) : false; }
+    bool RunIndexBuild(const std::string& stream) override {
+        Modal();
+        return buildIndex ? buildIndex(stream) : false;
+    }
     std::function<bool(const std::string&)> buildIndex;
+
+private:
+    void Modal() {
+        if (ui) ui->WhileOpen();
+    }
 };
 
 // A folder with the start-up files, made the working directory and the run directory for the

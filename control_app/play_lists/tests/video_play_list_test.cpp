@@ -102,6 +102,11 @@ TEST(VideoPlayList, TotalSeekAndTheEngineOrder) {
     for (int i = 0; i < 5; ++i) order.push_back(list.NextEntry()->videoPath);
     EXPECT_EQ(order, (std::vector<std::string>{"c.mpg", "a.mpg", "b.mpg", "c.mpg", "a.mpg"}));
     EXPECT_FALSE(list.SeekTo(180));  // at the total
+    // Entries the list leaves out hold no position.
+    seek = list.SeekTo(100, [](const VideoListEntry& entry) { return entry.videoPath != "b.mpg"; });
+    ASSERT_TRUE(seek);
+    EXPECT_EQ(seek->entry.videoPath, "c.mpg");
+    EXPECT_EQ(seek->before, 100);
 }
 
 TEST(VideoPlayList, AListWithoutEntriesEndsAfterOnePass) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include "alpha_stream/alpha_generators.h"
 #include "alpha_stream/alpha_reader.h"
@@ -229,6 +230,72 @@ std::string ThreeEntries() {
            dir + "b.mpg><1><5><7>\n<" + dir + "a.mpg><3><5><0>\n";
 }
 
+// Two MPEG-2 clips and a DV clip: the list plays MPEG-2, the mode of its first clip, and leaves
+// the DV entry out of its roll, its length and its positions, naming it in one box. The box comes
+// once the list plays, whether PLAY came from the button or from a controller, and the operator
+// may be slow to answer or not there at all: the roll goes on behind it.
+TEST(PlayListEntries, ARefusedEntryOnTheFirstPlayLeavesTheListPlaying) {
+    struct Case {
+        const char* how;
+        int readingMs;
+        bool remote;
+    };
+    for (const Case& c : {Case{"PLAY", 300, false}, Case{"a controller's PLAY, nobody at the screen", 5000, true}}) {
+        SCOPED_TRACE(c.how);
+        MixFixture f;  // a fresh panel
+        const std::string dir = fs::current_path().string() + "/";
+        f.files.Write("c.dv", std::string("\x1F\x07\x00\x3F", 4) + std::string(252, '\0'));
+        f.files.Write("mixed.vpl", "<" + dir + "a.mpg><0><5><0>\n<" + dir + "b.mpg><0><5><0>\n<" + dir + "c.dv><0><5><0>\n");
+        f.Enter(kPathList, dir + "mixed.vpl");
+        EXPECT_EQ(f.list->Total(), 12);  // a and b, six frames each
+        f.ui.readingMs = c.readingMs;
+        // The board takes each queued clip soon after it is queued.
+        f.ui.SetTimer(99, 40, [&](int) {
+            for (std::uint32_t word = 0; word < 4; ++word) f.board.SetWord(window::kQueueSlotFlags[word / 2] + 4 * (word % 2), 0);
+        });
+        std::mutex mutex;
+        std::vector<std::string> loads, loadsWhileOpen;
+        f.library.beforeLine = [&](const std::string& line) {
+            if (line.find(" -i0B ") == std::string::npos && line.find(" -i1B ") == std::string::npos &&
+                line.rfind("mwcmd -q", 0) != 0)
+                return;
+            std::lock_guard lock(mutex);
+            const std::string clip = line.substr(line.rfind('/') + 1);
+            loads.push_back(line.substr(0, 9) + clip);
+            if (f.ui.OpenNow() > 0) loadsWhileOpen.push_back(clip);
+        };
+        const auto boxes = f.ui.Boxes().size();
+        if (c.remote) {
+            f.SetKey("PLAYLIST", dir + "mixed.vpl");
+            f.remote.Handle(kRemoteCommand, kRequestPlayList, 0);
+        } else {
+            f.panel->Command(kPlayList);
+        }
+        f.Tick();
+        ASSERT_EQ(f.ui.Boxes().size(), boxes + 1);
+        EXPECT_EQ(f.ui.Boxes().back().text,
+                  "The board cannot play these entries in a play list of MPEG-2 clips; the list leaves them out:\n" + dir + "c.dv");
+        for (int tick = 0; tick < 5; ++tick) f.Tick();
+        EXPECT_EQ(f.ui.Boxes().size(), boxes + 1);
+        EXPECT_TRUE(f.list->Active());
+        {
+            std::lock_guard lock(mutex);
+            // A opens the first entry, B the second; then they take turns with queued entries.
+            ASSERT_GE(loads.size(), 4u);
+            EXPECT_EQ(std::vector<std::string>(loads.begin(), loads.begin() + 4),
+                      (std::vector<std::string>{"mwcmd -i0a.mpg>", "mwcmd -i1b.mpg>", "mwcmd -q4a.mpg>", "mwcmd -q6b.mpg>"}));
+            EXPECT_GE(std::count(loadsWhileOpen.begin(), loadsWhileOpen.end(), "a.mpg>"), 1);
+            EXPECT_GE(std::count(loadsWhileOpen.begin(), loadsWhileOpen.end(), "b.mpg>"), 1);
+            EXPECT_EQ(std::count_if(loads.begin(), loads.end(), [](const auto& load) { return load.ends_with("c.dv>"); }), 0);
+            f.library.beforeLine = nullptr;
+        }
+        f.panel->Command(kStopList);
+        for (VideoChannel* channel : {f.panel->Channels().videoA.get(), f.panel->Channels().videoB.get()})
+            EXPECT_EQ(channel->State(), VideoState::Stopped);
+        for (ControlId play : {kPlayA, kPlayB}) EXPECT_FALSE(f.view.Flat(play)) << play;
+    }
+}
+
 // A controller's request names the list and the frame to play it from; the same list again is
 // not scanned again.
 TEST(PlayList, RemoteRequestPlaysTheNamedListFromItsFrame) {
@@ -249,6 +316,29 @@ TEST(PlayList, RemoteRequestPlaysTheNamedListFromItsFrame) {
     f.Tick();
     EXPECT_EQ(f.list->Total(), 11);
     EXPECT_EQ(f.view.Text(kStartList), "00000002");
+    EXPECT_TRUE(f.list->Active());
+}
+
+// A controller's request waits while a handler of the panel has a dialog open behind which the
+// timer runs: it would change what the handler is changing.
+TEST(PlayList, RemoteRequestsWaitWhileAHandlerHasADialogOpen) {
+    MixFixture f;
+    const std::string dir = fs::current_path().string() + "/";
+    f.files.Write("c.mpg", MpegClip());  // without its index: PLAY from a later picture builds it
+    f.files.Write("roll.vpl", ThreeEntries());
+    f.Enter(kPathA, dir + "c.mpg");
+    f.view.Type(kStartA, "00000001");
+    f.panel->EditLostFocus(kStartA);
+    bool listPlayedBehindTheDialog = true;
+    f.host.buildIndex = [&](const std::string&) {
+        listPlayedBehindTheDialog = f.list->Active();
+        return false;
+    };
+    f.SetKey("PLAYLIST", dir + "roll.vpl");
+    f.remote.Handle(kRemoteCommand, kRequestPlayList, 0);
+    f.panel->Command(kPlayA);
+    EXPECT_FALSE(listPlayedBehindTheDialog);
+    f.Tick();
     EXPECT_TRUE(f.list->Active());
 }
 
@@ -402,6 +492,7 @@ TEST(PlayList, ListsWithoutAnEntryToPlayStopWithAMessage) {
     f.Tick();
     f.Tick();
     EXPECT_FALSE(f.list->Active());
+    f.ui.ReturnToEventLoop();  // told once the list has stopped
     EXPECT_EQ(f.ui.Boxes().back().text, "The play list " + path + " holds no entry to play");
     EXPECT_EQ(f.NewLines().back(), "mwcmd -p 0x0 0x9f0f00");
 }
@@ -503,6 +594,7 @@ TEST(PlayList, LinkedAudioListFollowsTheListTextForText) {
     f.NewLines();
     f.panel->Command(kPlayList);
     EXPECT_FALSE(f.list->Active());
+    f.ui.ReturnToEventLoop();  // told once the list has stopped
     EXPECT_EQ(f.ui.Boxes().back().text, "Bad File Name");
     const Calls failed = f.NewLines();
     for (const auto& line : failed) EXPECT_EQ(line.find("0x930004"), std::string::npos) << line;

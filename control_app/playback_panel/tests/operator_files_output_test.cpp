@@ -205,6 +205,7 @@ TEST(OperatorFiles, FailedOutputsSayWhatHappened) {
         f.panel->Command(kStopA);
         ::setrlimit(RLIMIT_FSIZE, &previous);
         std::signal(SIGXFSZ, oldHandler);
+        f.ui.ReturnToEventLoop();  // told once the file is closed and the notice gone
         EXPECT_EQ(f.NewBoxes(),
                   std::vector<std::string>{"Can't write the end of the decode output file " + out +
                                            ": the disk may be full"});

@@ -110,9 +110,17 @@ TEST(Menus, ColourDialogsKeepOnOkAndRestoreOnCancel) {
     f.panel->Command(menu_ids::kColorSetting);
     EXPECT_EQ(f.panel->Colors().refColor, 0x305070u);
     f.host.editColors = [](ColorSettings& colors) { colors.inputColor = 2; };
+    const std::size_t before = f.library.CommandLines().size();
     f.panel->Command(menu_ids::kVideoSettings);
     EXPECT_EQ(f.panel->Colors().inputColor, 0x01020304u);
-    EXPECT_TRUE(f.panel->Colors().refColorDirty && f.panel->Colors().inputColorDirty);
+    // Both restored colours go to the board again: the reference one went while the video settings
+    // were open, the panel's timer running behind them, the input one on the next tick.
+    const auto lines = f.library.CommandLines();
+    EXPECT_TRUE(std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(),
+                            [](const std::string& line) { return line.find(" 0x305070 ") != std::string::npos; }));
+    EXPECT_TRUE(f.panel->Colors().inputColorDirty);
+    f.Tick();
+    EXPECT_FALSE(f.panel->Colors().refColorDirty || f.panel->Colors().inputColorDirty);
     EXPECT_EQ(f.profile.GetString("BOARD1", "REFCOLOR"), "3166320");
 }
 

@@ -601,6 +601,7 @@ TEST(VideoChannel, DecodeOutputIsNeverTruncatedWithoutTheQuestionNorAppendedToWh
     f.Mark();
     f.Press(kPlayA);
     EXPECT_EQ(f.NewLines(), (Calls{"mwcmd -s 0x0 0x960000"}));
+    f.ui.ReturnToEventLoop();  // the failed output is told once the channel plays
     const auto boxes = f.ui.Boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "File Already Exists Do You Wish to Overwrite?");
@@ -633,6 +634,7 @@ TEST(VideoChannel, DecodeOutputIsNeverTruncatedWithoutTheQuestionNorAppendedToWh
     g.view.Type(kDecodePath, missing);
     g.view.Type(kDecodeFields, "8");
     g.Press(kPlayA);
+    g.ui.ReturnToEventLoop();
     EXPECT_EQ(g.Captions(), std::vector<std::string>{"Can't create " + missing + ": its folder does not exist"});
     for (const std::string& line : g.NewLines()) {
         EXPECT_EQ(line.find("0x9f0500"), std::string::npos) << line;

@@ -313,6 +313,7 @@ TEST(PlayListEntries, AnEntryTheBoardCannotPlayIsRefusedAndTheListGoesOn) {
         for (const velmar_ui::ControlId button : {panel_ids::kCheckList, panel_ids::kPlayList}) {
             const auto boxes = on.ui.Boxes().size();
             on.panel.Command(button);
+            on.ui.ReturnToEventLoop();  // PLAY names them once the list plays
             EXPECT_EQ(on.ui.Boxes().size(), boxes + 1) << button;
             if (on.ui.Boxes().size() > boxes) {
                 EXPECT_EQ(on.ui.Boxes().back().text, refused) << button;

@@ -91,6 +91,7 @@ TEST(EncoderScript, BadLinesNeverEndVelmar) {
     panel.scriptPath = path;
     const std::size_t boxesBefore = ui.Boxes().size();
     panel.ProgramEncoder();
+    ui.ReturnToEventLoop();  // each refusal is told once the script has been sent
 
     const auto boxes = ui.Boxes();
     const auto refused = std::count_if(std::begin(script), std::end(script), [](const auto& row) { return row.cause; });

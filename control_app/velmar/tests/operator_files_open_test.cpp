@@ -132,6 +132,7 @@ TEST(OperatorFiles, NoPipeOrDeviceBlocksTheWindow) {
             f.panel->EditChanged(kPathList);
             f.panel->EditLostFocus(kPathList);
             f.panel->Command(kPlayList);
+            f.ui.ReturnToEventLoop();  // a refused entry is told once the list has stopped
             return Outcome{f.ui.Boxes(), {}};
         };
     };
@@ -340,6 +341,7 @@ TEST(OperatorFiles, ListsAreReadUpToABound) {
         f.panel->EditChanged(edit);
         f.panel->EditLostFocus(edit);
         f.panel->Command(audio ? kPlayAudio : kPlayList);
+        f.ui.ReturnToEventLoop();  // PLAY's refusal is told once the list has stopped
         const auto texts = f.Captions();
         ASSERT_EQ(texts.size(), boxes + 2);
         const std::string refusal = std::string("The ") + (audio ? "audio " : "") + "play list " + list +
@@ -512,6 +514,7 @@ TEST(OperatorFiles, FileSystemErrorsNeverEndVelmar) {
                           f.panel->EditChanged(t.path);
                           f.panel->EditLostFocus(t.path);
                           f.panel->Command(t.button);
+                          f.ui.ReturnToEventLoop();  // a play list's refusal is told once PLAY has returned
                           return named(f.Captions(), name, trouble.cause) && !f.ui.exitCode;
                       }),
                       0)

@@ -111,8 +111,33 @@ TEST(FakeUiServicesTest, TimersFireInTimeOrderAndMayStopThemselves) {
     ui.Advance(100);
     EXPECT_EQ(ticks, (std::vector<std::string>{"1@30", "2@50", "1@60", "1@90"}));
     EXPECT_FALSE(ui.TimerRunning(2));
-    ui.Sleep(1000);  // the UI thread is blocked: no ticks
+    ui.Sleep(1000);  // the UI thread is blocked: no ticks, and none made up for after it
     EXPECT_EQ(ticks.size(), 4u);
+    ui.Advance(30);
+    EXPECT_EQ(ticks.size(), 5u);
+}
+
+// A box or chooser on the UI thread is modal as on screen: while it is read, the other timers
+// tick and the queue runs; the timer whose tick opened it waits, then keeps its period.
+TEST(FakeUiServicesTest, BoxesAndChoosersLetTheEventLoopRun) {
+    FakeUiServices ui;
+    std::vector<std::string> events;
+    const auto note = [&](const std::string& what) { events.push_back(what + "@" + std::to_string(ui.NowMs())); };
+    ui.SetTimer(1, 100, [&](int) {
+        note("tick 1");
+        if (ui.NowMs() == 100) ui.MessageBox({"from a tick", "Info"});
+    });
+    ui.SetTimer(2, 150, [&](int) { note("tick 2"); });
+    ui.RunOnUiThread([&] { note("task"); });
+    ui.Advance(100);
+    // Timer 1's box was open from 100 to 400.
+    EXPECT_EQ(events, (std::vector<std::string>{"task@0", "tick 1@100", "tick 2@150", "tick 2@300"}));
+    events.clear();
+    EXPECT_EQ(ui.OpenNow(), 0);
+    ui.SetTimer(2, 150, [&](int) { note(ui.OpenNow() == 1 ? "tick 2 behind the chooser" : "tick 2"); });
+    ui.ChooseFile({});
+    EXPECT_EQ(events, (std::vector<std::string>{"tick 1@500", "tick 2 behind the chooser@550", "tick 1@600", "tick 1@700",
+                                                "tick 2 behind the chooser@700"}));
 }
 
 TEST(FakeUiServicesTest, TasksFromAWorkerRunOnTheTestThread) {
@@ -163,7 +188,7 @@ TEST(LibraryBoxes, AWorkersBoxIsPostedWithoutWaiting) {
     });
     worker.join();
     EXPECT_TRUE(ui.Boxes().empty());
-    EXPECT_EQ(ui.RunPending(), 2);
+    ui.RunPending();  // the second opens while the first is read, as the UI thread's loop runs
     platform::SetMessageBoxHook(previous);
     EXPECT_EQ(answers[0], platform::MessageAnswer::Ok);
     EXPECT_EQ(answers[1], platform::MessageAnswer::No);  // as if closed without choosing

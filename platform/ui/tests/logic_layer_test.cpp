@@ -1,6 +1,8 @@
 // The logic side of the UI layer over the fakes: message maps, data exchange, form checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "velmar_ui/data_exchange.h"
 #include "velmar_ui/form_logic.h"
 #include "velmar_ui/form_spec.h"
@@ -147,6 +149,29 @@ TEST_F(SampleFixture, RadioGroupWithNothingCheckedSavesMinusOne) {
     view.Type(kCount, "4");
     ASSERT_TRUE(dlg.UpdateData(true));
     EXPECT_EQ(dlg.mode, -1);
+}
+
+// A box that only informs opens once the handler that asked for it is over, and one after another.
+TEST(FormLogicTest, InformingBoxesOpenOnceTheHandlerIsOverOneAtATime) {
+    FakeFormView view;
+    FakeUiServices ui;
+    struct Logic : FormLogic {
+        using FormLogic::FormLogic;
+        bool Dispatch(const Event&) override {
+            InformLater({"first", "Info"});
+            InformLater({"second", "Info"});
+            return true;
+        }
+    } logic(view, ui);
+    int mostOpen = 0;
+    ui.SetTimer(7, 50, [&](int) { mostOpen = std::max(mostOpen, ui.OpenNow()); });
+    logic.Command(kGo);
+    EXPECT_TRUE(ui.Boxes().empty());
+    ui.ReturnToEventLoop();
+    ASSERT_EQ(ui.Boxes().size(), 2u);
+    EXPECT_EQ(ui.Boxes()[0].text, "first");
+    EXPECT_EQ(ui.Boxes()[1].text, "second");
+    EXPECT_EQ(mostOpen, 1);
 }
 
 TEST(FormSpecTest, CheckFindsEveryKindOfMistake) {

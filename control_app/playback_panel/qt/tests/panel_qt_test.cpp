@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +38,10 @@ public:
 protected:
     velmar_ui::BoxAnswer ShowBox(const velmar_ui::MessageBoxSpec& box) override {
         boxes.push_back(box.text);
+        // Read as an operator reads one: the event loop, and with it the panel's timer, runs meanwhile.
+        QEventLoop reading;
+        QTimer::singleShot(300, &reading, &QEventLoop::quit);
+        reading.exec();
         return velmar_ui::BoxAnswer::Ok;
     }
 };

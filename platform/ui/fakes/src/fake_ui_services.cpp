@@ -29,11 +29,15 @@ std::vector<MessageBoxSpec> FakeUiServices::Boxes() const {
 }
 
 BoxAnswer FakeUiServices::MessageBox(const MessageBoxSpec& box) {
-    std::lock_guard lock(mutex_);
-    boxes_.push_back(box);
-    if (answers_.empty()) return FirstButtonAnswer(box.buttons);
-    const BoxAnswer answer = answers_.front();
-    answers_.pop_front();
+    // The answer is the one scripted for the box in the order boxes open, not close.
+    BoxAnswer answer;
+    {
+        std::lock_guard lock(mutex_);
+        boxes_.push_back(box);
+        answer = answers_.empty() ? FirstButtonAnswer(box.buttons) : answers_.front();
+        if (!answers_.empty()) answers_.pop_front();
+    }
+    WhileOpen();
     return answer;
 }
 
@@ -41,14 +45,34 @@ void FakeUiServices::ScriptChoice(std::optional<std::string> path) { choices_.pu
 
 std::optional<std::string> FakeUiServices::ShowFileChooser(const FileChooserSpec& chooser) {
     choosers.push_back(chooser);
-    if (choices_.empty()) return std::nullopt;
-    auto choice = choices_.front();
-    choices_.pop_front();
+    std::optional<std::string> choice;
+    if (!choices_.empty()) {
+        choice = std::move(choices_.front());
+        choices_.pop_front();
+    }
+    WhileOpen();
     return choice;
 }
 
+void FakeUiServices::WhileOpen() {
+    if (!OnUiThread()) return;
+    ++openNow_;
+    Advance(readingMs);
+    --openNow_;
+}
+
 void FakeUiServices::SetTimer(int timerId, int periodMs, TimerHandler onTick) {
-    timers_[timerId] = {periodMs, nowMs_ + periodMs, std::move(onTick)};
+    timers_[timerId] = {periodMs, nowMs_ + periodMs, std::move(onTick), ++timerGeneration_};
+}
+
+void FakeUiServices::SkipMissedTicks(TimerState& timer) const {
+    const long long period = std::max(1, timer.periodMs);
+    if (timer.dueMs <= nowMs_) timer.dueMs += ((nowMs_ - timer.dueMs) / period + 1) * period;
+}
+
+void FakeUiServices::Sleep(int milliseconds) {
+    nowMs_ += milliseconds;
+    for (auto& [id, timer] : timers_) SkipMissedTicks(timer);
 }
 
 int FakeUiServices::TimerPeriod(int timerId) const {
@@ -59,23 +83,32 @@ int FakeUiServices::TimerPeriod(int timerId) const {
 void FakeUiServices::Advance(int milliseconds) {
     const long long end = nowMs_ + milliseconds;
     for (;;) {
-        // The earliest due timer; ties go to the lower id, as a stable order for tests.
+        RunPending();
+        // The earliest due timer that is not in its own tick; ties go to the lower id, as a
+        // stable order for tests.
         int nextId = 0;
         long long nextDue = end + 1;
         for (const auto& [id, timer] : timers_) {
-            if (timer.dueMs < nextDue) {
+            if (!timer.ticking && timer.dueMs < nextDue) {
                 nextDue = timer.dueMs;
                 nextId = id;
             }
         }
         if (nextDue > end) break;
-        nowMs_ = nextDue;
+        // A box open in an earlier tick has moved the clock past a tick due before it ended.
+        nowMs_ = std::max(nowMs_, nextDue);
         TimerState& timer = timers_[nextId];
         timer.dueMs += std::max(1, timer.periodMs);
+        timer.ticking = true;
+        const long long generation = timer.generation;
         TimerHandler onTick = timer.onTick;  // the handler may kill or restart its own timer
         onTick(nextId);
+        auto same = timers_.find(nextId);
+        if (same == timers_.end() || same->second.generation != generation) continue;
+        same->second.ticking = false;
+        SkipMissedTicks(same->second);
     }
-    nowMs_ = end;
+    nowMs_ = std::max(nowMs_, end);
 }
 
 bool FakeUiServices::StartProgram(const std::string& program, const std::vector<std::string>& arguments) {

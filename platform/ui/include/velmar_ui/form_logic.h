@@ -3,6 +3,7 @@
 // them through its own message map by overriding Dispatch.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -47,6 +48,14 @@ public:
     FormView& View() const { return view_; }
     UiServices& Ui() const { return ui_; }
 
+    // Shows a box that only informs once the handler running now has returned and no wait of the
+    // window runs, so that what it reports is whole by then; the window's timers run behind it as
+    // behind any box (not so behind a box opened from a timer's own tick). Such boxes show one
+    // after another, in the order asked. They come from timer kInformTimer, which no logic uses.
+    void InformLater(MessageBoxSpec box);
+    static constexpr int kInformTimer = -1;
+    static constexpr int kInformDelayMs = 10;
+
 protected:
     virtual bool Dispatch(const Event& event) = 0;
 
@@ -65,7 +74,10 @@ protected:
     }
 
 private:
+    void ShowInforms();
+
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::deque<MessageBoxSpec> informs_;  // the first is open or about to open
     FormView& view_;
     UiServices& ui_;
 };
