@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -171,23 +172,33 @@ std::array<std::uint8_t, wav::kWavHeaderSize> WavHeader(std::uint64_t fileSize, 
 bool WriteWavHeaderOver(const std::string& path, std::uint32_t sampleRate) {
     std::error_code error;
     const std::uint64_t size = std::filesystem::file_size(path, error);
-    if (error) return false;
+    if (error) {
+        errno = error.value();
+        return false;
+    }
     std::FILE* file = platform::OpenRegularFile(path, "r+b").release();
     if (!file) return false;
     const auto header = WavHeader(size, sampleRate);
     // A file shorter than the header grows to it, so that what is there reads as a WAVE file.
     const bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size();
-    return std::fclose(file) == 0 && written;
+    const int writeError = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written) errno = writeError;
+    return closed && written;
 }
 
 bool WriteWavHeaderRetrying(velmar_ui::UiServices& ui, const std::string& path, const std::string& name,
                             std::uint32_t sampleRate) {
     const std::string native = platform::NormalizePath(path);
+    int cause = 0;
     for (int attempt = 0; attempt < kWavOpenAttempts; ++attempt) {
+        errno = 0;
         if (WriteWavHeaderOver(native, sampleRate)) return true;
+        cause = errno != 0 ? errno : EIO;
         ui.Sleep(kTickMs);
     }
-    ui.MessageBox({Format("Can't write the WAVE header of %s", name.c_str()), kFileError});
+    // The cause tells the operator whether the file is gone, closed to them or the disk is full.
+    ui.MessageBox({Format("Can't write the WAVE header of %s: %s", name.c_str(), std::strerror(cause)), kFileError});
     return false;
 }
 

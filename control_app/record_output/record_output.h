@@ -73,12 +73,13 @@ std::uint32_t RecordSampleRate(int rateCode);
 // byte 44. A file shorter than its header holds no samples; sizes beyond 32 bits are clamped.
 std::array<std::uint8_t, wav::kWavHeaderSize> WavHeader(std::uint64_t fileSize, std::uint32_t sampleRate);
 
-// Writes that header over the first 44 bytes of an existing file, keeping its length. False
-// when the file cannot be opened or written.
+// Writes that header over the first 44 bytes of an existing file, keeping its length. False, with
+// errno saying why, when the file cannot be opened or written.
 bool WriteWavHeaderOver(const std::string& path, std::uint32_t sampleRate);
 
 // WriteWavHeaderOver, tried kWavOpenAttempts times 100 ms apart (the service loop may still hold
-// the file a moment after its stop); then "Can't write the WAVE header of <name>". False then.
+// the file a moment after its stop); then "Can't write the WAVE header of <name>: <the system's
+// cause>". False then.
 bool WriteWavHeaderRetrying(velmar_ui::UiServices& ui, const std::string& path, const std::string& name,
                             std::uint32_t sampleRate);
 

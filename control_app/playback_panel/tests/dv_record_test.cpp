@@ -201,7 +201,7 @@ TEST(DvRecord, WaveHeaderCarriesTheAudioRateAndAnUnwritableOneIsReported) {
     f.panel->Command(kRecordDv);
     f.Mark();
     f.panel->Command(kStopDv);
-    EXPECT_EQ(f.Captions(), Calls{"Can't write the WAVE header of " + f.wav});
+    EXPECT_EQ(f.Captions(), Calls{"Can't write the WAVE header of " + f.wav + ": No such file or directory"});
     EXPECT_EQ(f.NewLines().size(), 4u);
     EXPECT_TRUE(f.view.Flat(kStopDv));
 }
