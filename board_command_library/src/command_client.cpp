@@ -73,11 +73,11 @@ bool WaitForFlagClear(CommandCollector& collector, std::uint32_t which) {
         std::uint32_t value = 0;
         driver.ReadFirstLast(collector.board, value, collector.stream, which);
         if (value == 0) return true;
-        if (polls % 256 == 255) {
-            if (collector.channel && !collector.channel->OwnerAlive()) return Fail(collector, "the service loop ended");
-            if (platform::PerformanceCounter() >= giveUpAt)
-                return Fail(collector, std::string(which == kFirst ? "first" : "last") + " flag never cleared");
-        }
+        // Asked at every poll, not every so many: on a busy machine each yield or sleep may last
+        // milliseconds, and a count of them would let the wait run seconds past its bound.
+        if (collector.channel && !collector.channel->OwnerAlive()) return Fail(collector, "the service loop ended");
+        if (platform::PerformanceCounter() >= giveUpAt)
+            return Fail(collector, std::string(which == kFirst ? "first" : "last") + " flag never cleared");
         // The hand-shake is quick when the loop is healthy; past the first polls, leave it the CPU.
         if (polls < 1024)
             sched_yield();

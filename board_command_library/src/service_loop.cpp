@@ -203,10 +203,18 @@ bool ServiceLoop::SetUp() {
     }
 
     // A loop that is still ending (a restart's "mquit") owns the channel until it has seen the
-    // quit request; wait for it rather than clear the request under it.
+    // quit request; wait for it rather than clear the request under it. Cleared once it is gone and
+    // before this loop's channel opens: a caller sends its own quit as soon as it finds the channel
+    // open, and that quit is for this loop.
     const std::int64_t giveUp = platform::PerformanceCounter() + kOldLoopWaitMs * 1000LL;
-    while (!(channel_ = CommandChannel::CreateCommandObject(board_)) && platform::PerformanceCounter() < giveUp)
+    for (;;) {
+        if (!CommandChannel::OpenCommandObject(board_)) {
+            Check(driver_.WriteSharedMem(board_, 0, kQuitRequest), "WriteSharedMem");
+            channel_ = CommandChannel::CreateCommandObject(board_);
+        }
+        if (channel_ || platform::PerformanceCounter() >= giveUp) break;
         platform::SleepMs(20);
+    }
     if (!channel_) {
         constexpr const char* kNoChannel = "CreateFileMapping fail in generating Command Daemon";
         return Fail({kLoopSetUpFailed, kNoChannel, kNoChannel, "Velmar Error"});
@@ -256,7 +264,6 @@ bool ServiceLoop::SetUp() {
     Check(driver_.SendEventHandle(board_, eventName_.c_str()), "SendEventHandle");
 
     packet_ = std::make_unique<CommandPacket>(packetBytes_ >= 8 ? packetBytes_ : kPlaybackPacket);
-    Check(driver_.WriteSharedMem(board_, 0, kQuitRequest), "WriteSharedMem");
     Check(driver_.WriteSharedMem(board_, 0, kAbortRequest), "WriteSharedMem");
     // Every output's mode word, 16 to 23: a stale mode on outputs 6 and 7 would end their next
     // recording at once.

@@ -62,8 +62,10 @@ TEST_F(Mwcmd, InputOpenWritesTheRequestAndWaitsForTheFirstFlag) {
                   1);
         returned.store(true);
     });
-    // The call stays in its wait until the loop has "preloaded" and cleared the first flag.
-    for (int i = 0; i < 100 && driver.Semaphore(0, 0, 0) == 0; ++i) platform::SleepMs(1);
+    // The call stays in its wait until the loop has "preloaded" and cleared the first flag. Its
+    // thread may start late on a busy machine: the request is awaited until it is made or the call
+    // has ended (the call's own waits are bounded).
+    while (driver.Semaphore(0, 0, 0) == 0 && !returned.load()) platform::SleepMs(1);
     EXPECT_EQ(driver.Semaphore(0, 0, 0), 11u);
     platform::SleepMs(20);
     EXPECT_FALSE(returned.load());

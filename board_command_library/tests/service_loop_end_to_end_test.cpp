@@ -292,6 +292,16 @@ TEST_F(ServiceLoopWithBoard, QuitWhileTheBoardIsSilentStillReturnsOne) {
     EXPECT_EQ(LoopResult(), ruvent::kLoopQuit);
 }
 
+// A caller sends its quit as soon as it finds the channel open (a window closed at once): the loop
+// may still be setting up, and the quit is for it, not a leftover of the loop before.
+TEST_F(ServiceLoopWithBoard, AQuitSentAsSoonAsTheChannelOpensEndsTheLoop) {
+    StartBoardThread();
+    loop_ = std::async(std::launch::async, [] { return Call(mdaemon, std::string("mdaemon -start -nc ") + kPlaybackSizes); });
+    ASSERT_TRUE(WaitFor([] { return ruvent::CommandChannel::OpenCommandObject(0) != nullptr; }));
+    ASSERT_EQ(Call(mquit, "mquit"), 0);
+    EXPECT_EQ(LoopResult(), ruvent::kLoopQuit);
+}
+
 TEST_F(ServiceLoopWithBoard, ABoardThatFallsSilentGivesTen) {
     StartBoardThread();
     StartLoop(std::string("mdaemon -start -nc ") + kPlaybackSizes);

@@ -3,6 +3,7 @@
 // file tree for the start-up files.
 #pragma once
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +12,10 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include "board_link/board_library.h"
 #include "board_link/i2c_bus.h"
@@ -121,6 +125,8 @@ public:
             return daemonResult_;
         }
         if (which == BoardExport::Mquit) {
+            // As the board's quit word: a loop clears it when it sets up (a quit sent before is the
+            // take-over's, for the loop of an earlier run), so only a loop that runs ends on it.
             std::lock_guard lock(mutex_);
             if (daemonRunning_) daemonResult_ = 1;
             changed_.notify_all();
@@ -134,6 +140,13 @@ public:
         if (confirms && line.rfind("mwcmd -s 0xffffffff 0x0009", 0) == 0)
             board_.SetWord(window::kCommandDoneWord, 0x00020000);
         return 0;
+    }
+
+    // A loop takes commands, its quit among them, from the moment it runs until it ends; the panel
+    // waits for that before it goes on, as it waits for the real loop's command channel.
+    bool ServiceLoopListening(board_commands::BoardNumber /*board*/) override {
+        std::lock_guard lock(mutex_);
+        return daemonRunning_ && daemonResult_ < 0;
     }
 
     void WaitDaemonRunning() {
@@ -252,8 +265,13 @@ private:
 class StartupFiles {
 public:
     StartupFiles() : previous_(std::filesystem::current_path()) {
-        root_ = std::filesystem::temp_directory_path() /
-                ("velmar-panel-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+        // A folder of its own, never one left behind: a process ended before its clean-up (a forked
+        // case, a test killed at its time limit) leaves its folder, with its profile and files, and
+        // perhaps owned by another user; a later process of the same number must not take it over.
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmar-panel-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::filesystem::filesystem_error("mkdtemp", pattern, std::error_code(errno, std::generic_category()));
+        root_ = pattern;
         std::filesystem::create_directories(root_ / "i2c");
         std::filesystem::create_directories(root_ / "ucode");
         std::filesystem::create_directories(root_ / "mpeg");
@@ -293,7 +311,6 @@ public:
     }
 
 private:
-    static inline int counter_ = 0;
     std::filesystem::path previous_;
     std::filesystem::path root_;
 };

@@ -113,14 +113,23 @@ public:
         return condition();
     }
     softboard::BoardEncoder& Encoder() { return board_->Encoder(); }
-    // Until the board has handed the host all it produced and the host has written it.
+    // Until the board has handed the host all it produced and the host has taken it: the loop has
+    // served a number of interrupts in a row without the board handing over anything new. Counted
+    // in the loop's rounds, not in time: a busy machine may hold the board's thread or the loop's
+    // back for longer than any pause, and a quiet pause then says nothing. Bounded, should the loop
+    // have ended.
     void Drain() {
-        std::uint64_t last = ~0ull;
-        for (int quiet = 0; quiet < 10;) {
-            platform::SleepMs(50);
-            const std::uint64_t now = Encoder().VideoBytes() + Encoder().AudioBytes() + Word(0x11A4) + Word(0x11AC);
-            quiet = now == last ? quiet + 1 : 0;
-            last = now;
+        constexpr std::uint64_t kQuietRounds = 30;  // half a second of fields when nothing is late
+        const auto handed = [this] {
+            return Encoder().VideoBytes() + Encoder().AudioBytes() + Word(0x11A4) + Word(0x11AC);
+        };
+        std::uint64_t last = handed(), quietFrom = ruvent::ServiceLoopRounds();
+        for (int i = 0; i < 120000 && ruvent::ServiceLoopRounds() < quietFrom + kQuietRounds; ++i) {
+            platform::SleepMs(1);
+            if (const std::uint64_t now = handed(); now != last) {
+                last = now;
+                quietFrom = ruvent::ServiceLoopRounds();
+            }
         }
     }
 
@@ -176,6 +185,7 @@ TEST_P(LiveRecording, FiveSecondsOfVideoAndAudioThatOtherProgramsRead) {
     BoardSession session;
     ASSERT_TRUE(session.Ready());
     const std::string dir = velmar_testing::TempDir() + "/" + c.microcode;
+    std::filesystem::remove_all(dir);  // a repeated run starts without the files of the one before
     std::filesystem::create_directories(dir);
     session.StartUp(velmar_testing::RunDir() + "/ucode/" + c.microcode);
 

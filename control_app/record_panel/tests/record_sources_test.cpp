@@ -1,9 +1,12 @@
 // The WAVE header of a recording and the compress-from-file sources.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <string>
 
 #include "record_panel/record_sources.h"
 
@@ -13,8 +16,11 @@ namespace {
 std::uint32_t Le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t{p[3]} << 24; }
 
 struct TempDir {
-    TempDir() : path(std::filesystem::temp_directory_path() / ("vrec-src-" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(path);
+    // Its own folder: one named by the process number alone may hold an earlier process's files.
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vrec-src-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder: " + pattern);
+        path = pattern;
     }
     ~TempDir() {
         std::error_code ignored;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -93,8 +94,11 @@ bool AnyBoxNames(const std::vector<velmar_ui::MessageBoxSpec>& boxes, const std:
 TEST(OperatorFiles, NoPipeOrDeviceBlocksTheWindow) {
     // A case that fails by writing into a FIFO whose reader went must not end the test.
     std::signal(SIGPIPE, SIG_IGN);
-    const fs::path folder = fs::temp_directory_path() / ("velmar-special-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    // Its own folder: one named by the process number alone may hold the FIFO of an earlier process
+    // that was ended before its clean-up.
+    std::string pattern = (fs::temp_directory_path() / "velmar-special-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
     const std::string fifo = (folder / "fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
