@@ -500,7 +500,12 @@ TEST_F(IndexFiles, OneNameBesideAClip) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clip);
         const std::string clip = dir_ + "/" + c.clip;
-        { OutputStreamFile output(clip, kOutputPictureIndex, window_); }
+        {
+            // The file and its index come with the first bytes.
+            OutputStreamFile output(clip, kOutputPictureIndex, window_);
+            Bytes data = other;
+            EXPECT_TRUE(output.Write(data.data(), 16));
+        }
         EXPECT_EQ(access((dir_ + "/" + c.index).c_str(), F_OK), 0);
         const std::string panelsName = index_formats::IndexPathBeside(platform::NormalizePath(clip), ".mdb");
         EXPECT_EQ(access(panelsName.c_str(), F_OK), 0) << panelsName;

@@ -474,9 +474,12 @@ TEST(RecordOutputs, OutputsThatCannotBeCreatedAreRefusedFirst) {
                           const auto [name, attempt] = output.run(trouble.name);
                           bool held = !attempt.boxes.empty() &&
                                       attempt.boxes.front() == "Can't create " + name + ": " + trouble.cause;
-                          for (const auto& line : attempt.sent)
+                          for (const auto& line : attempt.sent) {
+                              // The panel's timer goes on setting the codec while the box is read.
+                              if (line.find(" 0x00090004 ") != std::string::npos) continue;
                               held = held && output.playsOn && line.find(name) == std::string::npos &&
                                      line.find("0x9f05") == std::string::npos;
+                          }
                           if (!held)
                               std::fprintf(stderr, "boxes: %s, lines sent: %zu\n",
                                            attempt.boxes.empty() ? "none" : attempt.boxes.front().c_str(),
