@@ -73,6 +73,9 @@ bool AlphaOutput::Commit() {
     platform::OutputGroup group;
     group.AddStream(stream_);
     group.AddDescription(index_);
+    group.DescribesStream(streamPath_, [](const std::string& stream) {
+        return index_formats::IndexPathBeside(stream, ".adb");
+    });
     if (group.Commit()) return true;
     problem_ = group.Problem();
     return false;

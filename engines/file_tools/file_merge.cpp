@@ -198,6 +198,7 @@ RunResult MergeFiles(const std::string& fileA, const std::string& fileB, platfor
     // does not describe A; a failure or a catchable signal cuts A back and puts it back.
     platform::OutputGroup group;
     if (withIndex) group.AddDescription(merged);
+    group.DescribesStream(fileA, PictureIndexPathBeside);
     if (!group.GrowInPlace(fileA, a->Descriptor(), *sizeA)) {
         run.AddMessage(group.Problem());
         return kFileError;

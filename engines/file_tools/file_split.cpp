@@ -279,6 +279,7 @@ RunResult SplitVideo(const std::string& source, const std::string& destination, 
     platform::OutputGroup group;
     group.AddStream(data);
     group.AddDescription(index);
+    group.DescribesStream(destination, PictureIndexPathBeside);
     if (group.Commit()) return result;
     run.AddMessage(group.Problem());
     return kFileError;

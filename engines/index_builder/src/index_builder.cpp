@@ -148,6 +148,9 @@ private:
         platform::OutputGroup group;
         if (!index_.AddTo(group)) return FailWrite();
         group.RequireUnchanged(streamPath_, *identity);
+        group.DescribesStream(streamPath_, [alpha](const std::string& stream) {
+            return index_formats::IndexPathBeside(stream, alpha ? ".adb" : ".mdb");
+        });
         if (!group.Commit()) return Fail(group.Problem() + "\n");
         progress.Finish(total);
         return RunStatus::Done;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -19,6 +20,9 @@
 namespace platform {
 namespace commit {
 namespace {
+
+// Links are followed as far as a plain open would follow them, to the file it would write.
+constexpr int kMaxLinks = 40;
 
 // ".velmar-<pid>-<n>.tmp", fixed length whatever the destination's name (see replacing_file.cpp).
 constexpr char kTemporaryFormat[] = ".velmar-%010d-%08x.tmp";
@@ -140,6 +144,23 @@ sigset_t EndingSignals() {
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::optional<std::vector<std::string>> LinkChain(const std::string& path) {
+    std::vector<std::string> chain;
+    std::string current = path;
+    for (int hops = 0; hops <= kMaxLinks; ++hops) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return chain;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(current.c_str(), target, sizeof target);
+        if (n <= 0 || std::size_t(n) >= sizeof target) return chain;
+        const std::string next(target, std::size_t(n));
+        current = next.front() == '/' ? next : FolderOf(current) + next;
+        chain.push_back(current);
+    }
+    errno = ELOOP;
+    return std::nullopt;
 }
 
 std::string TemporaryNameBeside(const std::string& path) {

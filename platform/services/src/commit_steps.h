@@ -7,12 +7,18 @@
 #include <signal.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::commit {
 
 // The folder part of `path` with its slash ("" for a bare name).
 std::string FolderOf(const std::string& path);
+// The names a chain of links at `path` passes through after `path` itself, as far as a plain open
+// follows them: every further link, then the final target (none when `path` is no link). nullopt,
+// with errno ELOOP, for a loop.
+std::optional<std::vector<std::string>> LinkChain(const std::string& path);
 // A fresh ".velmar-PID-N.tmp" beside `path`.
 std::string TemporaryNameBeside(const std::string& path);
 // Removes the temporaries that ended processes left in `folder` (once per folder and process).

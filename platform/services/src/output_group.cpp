@@ -108,6 +108,16 @@ OutputGroup::~OutputGroup() {
     PutAsidesBack();
 }
 
+void OutputGroup::DescribesStream(const std::string& name, const DescriptionName& describe) {
+    const auto chain = commit::LinkChain(name);
+    if (!chain) return;  // a loop holds no stream, nor anything beside it
+    // The description beside the name itself is the group's own (written, or removed). Another
+    // spelling of it is set aside first, and then no longer there to go.
+    const std::string own = describe(name);
+    for (const std::string& other : *chain)
+        if (const std::string description = describe(other); description != own) removed_.push_back(description);
+}
+
 void OutputGroup::RequireUnchanged(const std::string& path, const FileIdentity& identity) {
     unchangedPath_ = path;
     unchanged_ = identity;

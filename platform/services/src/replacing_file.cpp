@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 
 #include "commit_steps.h"
 #include "platform/kernel.h"
@@ -15,24 +14,12 @@ namespace {
 
 using commit::FolderOf;
 
-// Links are followed as far as a plain open would follow them, to the file it would write.
-constexpr int kMaxLinks = 40;
-
 // The file a chain of links at `path` ends at: `path` itself when it is no link. Empty, with errno
 // ELOOP, for a loop.
 std::string FinalTarget(const std::string& path) {
-    std::string current = path;
-    for (int hops = 0; hops <= kMaxLinks; ++hops) {
-        struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
-        char target[PATH_MAX];
-        const ssize_t n = ::readlink(current.c_str(), target, sizeof target);
-        if (n <= 0 || std::size_t(n) >= sizeof target) return current;
-        const std::string next(target, std::size_t(n));
-        current = next.front() == '/' ? next : FolderOf(current) + next;
-    }
-    errno = ELOOP;
-    return {};
+    const auto chain = commit::LinkChain(path);
+    if (!chain) return {};
+    return chain->empty() ? path : chain->back();
 }
 
 }  // namespace

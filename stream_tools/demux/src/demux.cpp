@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio_track.h"
+#include "index_formats/index_files.h"
 #include "platform/file_problem.h"
 #include "platform/output_group.h"
 #include "platform/kernel.h"
@@ -170,6 +171,11 @@ void Demultiplexer::CommitGroup() {
         ps::ByteSink* side = t->audio ? &t->audio->Wave() : t->mdb.get();
         if (platform::ReplacingFile* file = side ? side->Output() : nullptr) group.AddDescription(*file);
         else if (!t->sidePath.empty()) group.RemoveDescription(t->sidePath);
+        if (t->sidePath.empty()) continue;
+        const std::string extension = t->sidePath.substr(t->sidePath.rfind('.'));
+        group.DescribesStream(t->mpgPath, [&extension](const std::string& stream) {
+            return index_formats::IndexPathBeside(stream, extension);
+        });
     }
     if (group.Commit()) return;
     report_.AddMessage(group.Problem());

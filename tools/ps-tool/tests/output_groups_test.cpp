@@ -106,7 +106,8 @@ std::vector<std::string> NamesOf(const std::vector<Pair>& pairs) {
 }
 
 // Every group writer, killed (SIGKILL), failed, and sent SIGTERM before each rename or unlink by
-// which it puts its files in place, over the files of an earlier run. SIGTERM waits until the group
+// which it puts its files in place, over the files of an earlier run (a split also through a link,
+// whose target had an index of its own). SIGTERM waits until the group
 // is in place, or until what was set aside is back.
 TEST(OutputRuns, EveryCrashPointLeavesWholeGroups) {
     VELMAR_REQUIRE_TOOL("ffmpeg");
@@ -126,6 +127,11 @@ TEST(OutputRuns, EveryCrashPointLeavesWholeGroups) {
          clipTool + "alpha dissolve " + d + "/a.alp --fields 4 --seed 3", {{d + "/a.alp", d + "/a.adb"}}},
         {"split video", clipTool + "split " + in.clip + " " + d + "/cut.mpg 00:00:00:12 00:00:01:10",
          clipTool + "split " + in.clip + " " + d + "/cut.mpg 00:00:00:00 00:00:00:11", {{d + "/cut.mpg", d + "/cut.mdb"}}},
+        {"split through a link",
+         "ln -s lreal.mpg " + d + "/lcut.mpg && " + clipTool + "split " + in.clip + " " + d +
+             "/lcut.mpg 00:00:00:12 00:00:01:10 && cp " + d + "/lcut.mdb " + d + "/lreal.mdb",
+         clipTool + "split " + in.clip + " " + d + "/lcut.mpg 00:00:00:00 00:00:00:11",
+         {{d + "/lcut.mpg", d + "/lcut.mdb"}, {d + "/lreal.mpg", d + "/lreal.mdb"}}},
         {"split audio", clipTool + "split " + in.wave + " " + d + "/cut.wav 00:00:00:05 00:00:00:20",
          clipTool + "split " + in.wave + " " + d + "/cut.wav 00:00:00:00 00:00:00:10", {{d + "/cut.wav", ""}}},
         {"ostrand --decode", ostrand + in.otherStream + " " + d + "/o --decode",
@@ -146,6 +152,10 @@ TEST(OutputRuns, EveryCrashPointLeavesWholeGroups) {
         ASSERT_EQ(RunCommand(c.run + " >/dev/null 2>&1"), 0) << c.run;
         const Snapshot fresh = Take(NamesOf(c.pairs));
         ASSERT_NE(old, fresh);
+        // No old description stays beside the run's new stream.
+        for (const Pair& pair : c.pairs)
+            if (!pair.description.empty() && fresh.at(pair.stream) != old.at(pair.stream) && fresh.at(pair.description))
+                EXPECT_NE(fresh.at(pair.description), old.at(pair.description)) << pair.description;
         int steps = 0;
         for (const std::string fault : {"kill", "fail", "term"}) {
             for (int n = 1; fault == "kill" || n <= steps; ++n) {
@@ -275,35 +285,55 @@ TEST(ClipToolMerge, ASignalCutsTheAppendBack) {
     }
 }
 
-// An output named through a link (two links deep for the alpha stream): the link stays and its
-// final target holds the run's file; an index goes beside the name given.
+// An output named through two links: the links stay and the final target holds the run's file; the
+// index goes beside the name given, where a reader of that name looks, and an earlier index beside
+// the other names of the file (the further link, the target) goes. The index builder and merge
+// describe the clip at the name anew, so the same holds for them.
 TEST(OutputRuns, LinkedOutputsReplaceTheirTarget) {
     VELMAR_REQUIRE_TOOL("ffmpeg");
     const std::string dir = velmar_testing::TempDir();
     const Inputs in = MakeInputs(dir);
     fs::create_directories(dir + "/target");
+    Copy(in.otherClip, dir + "/b.mpg");
+    Copy(dir + "/other.mdb", dir + "/b.mdb");
     struct Case {
-        std::string before, after, extension, index;  // the command's words around the output name
+        std::string before, after;  // the command's words around the output name
+        std::string output, stream, index;  // what the run adds to the output name for its argument, a stream, its index
     };
+    const std::string clipTool = Tool("clip-tool");
     const Case cases[] = {
-        {Tool("clip-tool") + " alpha dissolve ", " --fields 4 --seed 3", ".alp", ".adb"},
-        {Tool("clip-tool") + " split " + in.clip + " ", " 00:00:00:00 00:00:00:11", ".mpg", ".mdb"},
-        {Tool("clip-tool") + " split " + in.wave + " ", " 00:00:00:00 00:00:00:10", ".wav", ""},
-        {Tool("mpa-tool") + " enc 'enc -l 2 -b 192' " + in.wave + " ", "", ".mpa", ""},
+        {clipTool + " alpha dissolve ", " --fields 4 --seed 3", ".alp", ".alp", ".adb"},
+        {clipTool + " split " + in.clip + " ", " 00:00:00:00 00:00:00:11", ".mpg", ".mpg", ".mdb"},
+        {clipTool + " split " + in.wave + " ", " 00:00:00:00 00:00:00:10", ".wav", ".wav", ""},
+        {Tool("mpa-tool") + " enc 'enc -l 2 -b 192' " + in.wave + " ", "", ".mpa", ".mpa", ""},
+        {Tool("ps-tool") + " ostrand " + in.stream + " ", " --decode", "", "e0.mpg", "e0.mdb"},
+        {Tool("ps-tool") + " ostrand " + in.stream + " ", " --decode", "", "c0.mpg", "c0.wav"},
+        {clipTool + " index ", "", ".mpg", ".mpg", ".mdb"},
+        {clipTool + " merge ", " " + dir + "/b.mpg", ".mpg", ".mpg", ".mdb"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.extension);
-        const std::string reference = dir + "/reference" + c.extension, link = dir + "/link" + c.extension;
-        const std::string target = dir + "/target/real" + c.extension;
-        ASSERT_EQ(RunCommand(c.before + reference + c.after + " >/dev/null 2>&1"), 0);
-        WriteFileBytes(target, {'o', 'l', 'd'});
-        fs::create_symlink("target/real" + c.extension, dir + "/hop" + c.extension);
-        fs::create_symlink("hop" + c.extension, link);
-        ASSERT_EQ(RunCommand(c.before + link + c.after + " >/dev/null 2>&1"), 0);
-        EXPECT_TRUE(fs::is_symlink(link));
-        EXPECT_EQ(ReadFileBytes(target), ReadFileBytes(reference));
+        const std::string row = std::to_string(&c - cases);
+        SCOPED_TRACE(row + c.stream);
+        const std::string reference = dir + "/reference" + row, link = dir + "/link" + row;
+        const std::string hop = dir + "/hop" + row, target = dir + "/target/real" + row;
+        // Each name starts as the clip, with its index where it has one (what the index builder and
+        // merge work on; the others replace both).
+        for (const std::string& name : {reference, target}) Copy(in.clip, name + c.stream);
+        if (c.index == ".mdb")
+            for (const std::string& name : {reference, link}) Copy(dir + "/clip.mdb", name + c.index);
+        ASSERT_EQ(RunCommand(c.before + reference + c.output + c.after + " >/dev/null 2>&1"), 0);
+        fs::create_symlink("target/real" + row + c.stream, hop + c.stream);
+        fs::create_symlink("hop" + row + c.stream, link + c.stream);
+        // An earlier index beside the other names of the clip the run replaces.
+        if (!c.index.empty())
+            for (const std::string& other : {hop, target}) WriteFileBytes(other + c.index, {'o', 'l', 'd'});
+        ASSERT_EQ(RunCommand(c.before + link + c.output + c.after + " >/dev/null 2>&1"), 0);
+        EXPECT_TRUE(fs::is_symlink(link + c.stream) && fs::is_symlink(hop + c.stream));
+        EXPECT_EQ(ReadFileBytes(target + c.stream), ReadFileBytes(reference + c.stream));
         if (!c.index.empty()) {
-            EXPECT_EQ(Held(dir + "/link" + c.index), Held(dir + "/reference" + c.index));
+            EXPECT_EQ(Held(link + c.index), Held(reference + c.index));
+            for (const std::string& other : {hop, target})
+                EXPECT_FALSE(Held(other + c.index)) << other + c.index << " does not describe the new clip";
         }
         EXPECT_EQ(Temporaries(dir + "/target"), std::vector<std::string>{});
     }

@@ -5,6 +5,9 @@
 // stream describes that stream or is absent:
 // - every name is checked before anything is replaced (a name too long for the folder fails the
 //   run with everything old);
+// - a stream named through a link has its descriptions beside the name given, where a reader of
+//   that name looks; a description beside each further link and the final target (where a reader
+//   given those names looks) is an old one, and goes with the others;
 // - the old descriptions go (moved aside) before the first stream takes its place, the new ones
 //   come after the last, and the old ones are dropped only then; a failure before any stream is in
 //   place puts them back;
@@ -20,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +57,12 @@ public:
     // A description an earlier run left at `path` that this run does not write: it goes with the
     // old descriptions.
     void RemoveDescription(const std::string& path) { removed_.push_back(path); }
+    // The name of the file that describes a stream of a given name (its index, its decoded WAVE).
+    using DescriptionName = std::function<std::string(const std::string& stream)>;
+    // The stream this group puts in place, grows or describes anew, by the name the run was given.
+    // When that name is a link, the link's further links and final target are other names of the
+    // same file: the descriptions `describe` names beside them go with the old descriptions.
+    void DescribesStream(const std::string& name, const DescriptionName& describe);
     // The descriptions are of the file at `path` as `identity` found it: when the name holds
     // another file or that file changed, nothing is put in place.
     void RequireUnchanged(const std::string& path, const FileIdentity& identity);
