@@ -141,13 +141,17 @@ void CVideoChannel::FinishDecode() {
     const DecodeGeometry geometry = GeometryFor(panel_.PalMode());
     // A STOP between the two fields of a frame leaves half a picture: it goes, so that the pictures
     // end where the trailer begins.
-    TrimToWholeUnits(path, 0, geometry.PictureBytes(decodeFrames_));
+    const bool own =
+        FinishesItsOwnFile(decodeHold_, path, [this](velmar_ui::MessageBoxSpec box) { panel_.InformLater(std::move(box)); });
+    if (own) TrimToWholeUnits(path, 0, geometry.PictureBytes(decodeFrames_));
     std::FILE* file = nullptr;
-    for (int tries = 0; tries < kTrailerOpenTries && !(file = platform::OpenRegularFile(path, "ab+").release());
+    for (int tries = 0; own && tries < kTrailerOpenTries && !(file = platform::OpenRegularFile(path, "ab+").release());
          ++tries)
         panel_.Ui().Sleep(100);
     // Told once the file is closed and the notice gone.
-    if (!file) {
+    if (!own) {
+        // Another program's file is at the name: it gets no trailer, and its own box said so.
+    } else if (!file) {
         panel_.InformLater({"Can't open decode output file", "Velmar Error"});
     } else {
         const auto asked = static_cast<std::uint32_t>(decodeFrames_ ? decodeFields_ / 2 : decodeFields_);
