@@ -165,6 +165,8 @@ void CDvRecordChannel::Stop(bool reloadClips) {
     Run run = std::move(*run_);
     run_.reset();
     const bool withAudio = !run.audio.empty();
+    // A file another program put in the place of the take is told once the stop is over.
+    const auto inform = [this](velmar_ui::MessageBoxSpec box) { panel_.InformLater(std::move(box)); };
     panel_.SendCommand(board_commands::DvRecordStop(withAudio));
     panel_.Host().ShowNotice(Notice::Closing);
     // After a disk overrun the service loop stopped writing in the middle of a pair: both files
@@ -172,13 +174,15 @@ void CDvRecordChannel::Stop(bool reloadClips) {
     if (withAudio) {
         WaitForDrain(board_commands::kDvAudioOutput);
         panel_.SendCommand(board_commands::OutputEnd(board_commands::kDvAudioOutput));
-        TrimToWholeUnits(run.audio, wav::kWavHeaderSize, 4);
-        WriteWavHeader(run.audio);
+        if (FinishesItsOwnFile(run.hold, run.audio, inform)) {
+            TrimToWholeUnits(run.audio, wav::kWavHeaderSize, 4);
+            WriteWavHeader(run.audio);
+        }
     }
     WaitForDrain(board_commands::kDvOutput);
     panel_.SendCommand(board_commands::OutputEnd(board_commands::kDvOutput));
     panel_.Ui().Sleep(kAfterCloseMs);
-    TrimToWholeUnits(run.video, 0, run.frameBytes);
+    if (FinishesItsOwnFile(run.hold, run.video, inform)) TrimToWholeUnits(run.video, 0, run.frameBytes);
     // Finished: the channels may read the files now.
     run.hold.Release();
     if (reloadClips) {

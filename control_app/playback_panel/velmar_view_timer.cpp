@@ -193,6 +193,8 @@ void CVelmarView::ServeRemoteRequest() {
 }
 
 void CVelmarView::CountDrains() {
+    // A recording's file exists from its first bytes on: its run learns which file it is.
+    LearnRunningOutputFiles();
     for (int i = 0; i < 3; ++i) {
         const std::uint32_t entry = window::kFirstOutputEntry + kDrainedOutputs[i];
         drain_[i].Update(status_.Word(window::ProgressWordOffset(entry, 0)),

@@ -141,15 +141,18 @@ void CVideoChannel::FinishDecode() {
     const DecodeGeometry geometry = GeometryFor(panel_.PalMode());
     // A STOP between the two fields of a frame leaves half a picture: it goes, so that the pictures
     // end where the trailer begins.
-    TrimToWholeUnits(path, 0, geometry.PictureBytes(decodeFrames_));
+    const auto inform = [this](velmar_ui::MessageBoxSpec box) { panel_.InformLater(std::move(box)); };
+    const bool own = FinishesItsOwnFile(decodeHold_, path, inform);
+    if (own) TrimToWholeUnits(path, 0, geometry.PictureBytes(decodeFrames_));
     std::FILE* file = nullptr;
-    for (int tries = 0; tries < kTrailerOpenTries && !(file = platform::OpenRegularFile(path, "ab+").release());
+    for (int tries = 0; own && tries < kTrailerOpenTries && !(file = platform::OpenRegularFile(path, "ab+").release());
          ++tries)
         panel_.Ui().Sleep(100);
     // Told once the file is closed and the notice gone.
-    if (!file) {
+    // Another program's file at the name gets no trailer; its own box says so.
+    if (own && !file) {
         panel_.InformLater({"Can't open decode output file", "Velmar Error"});
-    } else {
+    } else if (file) {
         const auto asked = static_cast<std::uint32_t>(decodeFrames_ ? decodeFields_ / 2 : decodeFields_);
         // A STOP before the whole range was shown leaves fewer pictures than were asked for: the
         // trailer counts those the file holds, or a reader would take the trailer for pictures.

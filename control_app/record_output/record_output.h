@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "running_outputs.h"
 #include "velmar_ui/ui_services.h"
 #include "wave_format/wave_header.h"
 
@@ -42,6 +43,14 @@ bool OutputPathUsable(velmar_ui::UiServices& ui, const std::string& path, const 
 // Compared by file identity and by the name each spelling (a link, "./", "..") resolves to, so
 // that two board streams never write one file, whether or not it exists yet.
 bool OutputsAreTwoFiles(velmar_ui::UiServices& ui, const std::string& video, const std::string& audio);
+
+// True when a run may finish `path` (its WAVE header, trim, index, trailer): opened by name, it is
+// still the file the run saw it create (RunningOutputHold::FileIdentity), or the run never saw the
+// file exist (nothing was written) and it is finished as it stands. When another program put a
+// file in its place, or took it away, that file is left as it is, `inform` is given a box naming
+// it, and false comes back: a finish by name would cut or overwrite the other program's file.
+bool FinishesItsOwnFile(const RunningOutputHold& hold, const std::string& path,
+                        const std::function<void(velmar_ui::MessageBoxSpec)>& inform);
 
 // Unchanged ticks after which a drain wait takes an output as written out.
 inline constexpr int kDrainQuietTicks = 10;

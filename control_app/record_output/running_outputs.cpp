@@ -1,5 +1,7 @@
 #include "running_outputs.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <mutex>
 
@@ -13,6 +15,7 @@ struct RunningFile {
     int hold;
     std::string owner;
     std::string path;  // absolute, as it resolved when the run opened it
+    std::optional<std::pair<dev_t, ino_t>> identity;  // once the name held a file
 };
 
 // Panels run on the UI thread, but a file tool's worker may end its run from its own: one lock.
@@ -43,7 +46,7 @@ RunningOutputHold::RunningOutputHold(std::string owner, const std::vector<std::s
     std::lock_guard lock(registry.mutex);
     id_ = ++registry.lastHold;
     for (const std::string& file : files)
-        if (!file.empty()) registry.files.push_back({id_, owner, Resolved(file)});
+        if (!file.empty()) registry.files.push_back({id_, owner, Resolved(file), std::nullopt});
 }
 
 RunningOutputHold& RunningOutputHold::operator=(RunningOutputHold&& other) noexcept {
@@ -61,6 +64,24 @@ void RunningOutputHold::Release() {
     std::lock_guard lock(registry.mutex);
     std::erase_if(registry.files, [this](const RunningFile& file) { return file.hold == id_; });
     id_ = 0;
+}
+
+std::optional<std::pair<dev_t, ino_t>> RunningOutputHold::FileIdentity(const std::string& path) const {
+    const std::string resolved = Resolved(path);
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    for (const RunningFile& file : registry.files)
+        if (file.hold == id_ && file.path == resolved) return file.identity;
+    return std::nullopt;
+}
+
+void LearnRunningOutputFiles() {
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    for (RunningFile& file : registry.files) {
+        struct stat info{};
+        if (!file.identity && ::stat(file.path.c_str(), &info) == 0) file.identity = {{info.st_dev, info.st_ino}};
+    }
 }
 
 std::optional<std::string> RunningOutputWriting(const std::string& path) {

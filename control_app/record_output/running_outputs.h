@@ -4,9 +4,12 @@
 // a growing file for a whole one, and a second writer would destroy the take.
 #pragma once
 
+#include <sys/types.h>
+
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "velmar_ui/ui_services.h"
@@ -29,6 +32,10 @@ public:
     void Release();
     bool Held() const { return id_ != 0; }
 
+    // The device and inode `path` (one of the run's files) held when a running output first saw it
+    // exist (LearnRunningOutputFiles); none when the run never saw it.
+    std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::string& path) const;
+
 private:
     int id_ = 0;
 };
@@ -37,6 +44,11 @@ private:
 // links followed) and by the absolute name each spelling resolves to, so that a link, "./",
 // "sub/.." or a hard link is caught, and a file the board has not created yet too.
 std::optional<std::string> RunningOutputWriting(const std::string& path);
+
+// Takes the identity of each running output's file the first time its name holds a file (the
+// board creates a recording with its first bytes), so that the run finishes that file and no
+// other program's file put in its place. The panels' timers call it.
+void LearnRunningOutputFiles();
 
 // True, after a box that names `path` and the running output that writes it, when a running
 // output writes `path`; false when none does. Every output and every load asks before it names a

@@ -269,6 +269,8 @@ void CRecordFlow::StopVideoRecord() {
 }
 
 void CRecordFlow::FinishVideo(const VideoRun& run) {
+    // The index beside another program's clip is that program's too: both stay as they are.
+    if (!FinishesItsOwnFile(run.hold, run.video, Inform())) return;
     std::error_code ignored;
     if (host_.Mode() == kMpeg1Mode) {
         // MPEG-1 recordings keep no picture index.
@@ -321,6 +323,7 @@ void CRecordFlow::FinishAudio() {
     if (!audioRun_) return;  // its own STOP finished it already
     const AudioRun run = std::move(*audioRun_);
     audioRun_.reset();
+    if (!FinishesItsOwnFile(run.hold, run.audio, Inform())) return;
     // A loop that ended under the recording may have stopped in the middle of a sample.
     TrimToWholeUnits(run.audio, wav::kWavHeaderSize, 4);
     WriteWavHeaderRetrying(host_.Ui(), run.audio, run.audio, run.sampleRate);
@@ -329,6 +332,8 @@ void CRecordFlow::FinishAudio() {
 // ------------------------------------------------------------------ drain
 
 void CRecordFlow::CountDrains(const BoardStatus& status) {
+    // A recording's file exists from its first bytes on: its run learns which file it is.
+    LearnRunningOutputFiles();
     for (int output : {1, 0})
         drain_[output].Update(status.Word(kOutputStatus[output]), status.Word(kOutputStatus[output] + 4));
 }

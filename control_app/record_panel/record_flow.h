@@ -64,6 +64,8 @@ public:
     virtual std::string CompressSourceLine(int fields) const = 0;
     // One tick of the status loop without its stops: what a drain wait runs between its sleeps.
     virtual void StatusTick() = 0;
+    // A box shown once the handler that asks for it is over.
+    virtual void InformLater(velmar_ui::MessageBoxSpec box) = 0;
 
 protected:
     ~RecordFlowHost() = default;
@@ -131,6 +133,10 @@ private:
     // Sleeps and ticks until output `output` has been quiet for kDrainQuietTicks ticks, counted from
     // the call.
     void DrainWait(int output);
+    // What tells the operator of a file another program put in the place of a recording.
+    std::function<void(velmar_ui::MessageBoxSpec)> Inform() {
+        return [this](velmar_ui::MessageBoxSpec box) { host_.InformLater(std::move(box)); };
+    }
     int BoardFrames() const;
 
     RecordFlowHost& host_;

@@ -175,6 +175,7 @@ private:
         }
         std::string CompressSourceLine(int fields) const override;
         void StatusTick() override { panel_.StatusTick(); }
+        void InformLater(velmar_ui::MessageBoxSpec box) override { panel_.InformLater(std::move(box)); }
 
     private:
         CVelmarVrec& panel_;

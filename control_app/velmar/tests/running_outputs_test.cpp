@@ -90,18 +90,45 @@ CVideoChannel& ChannelA(PlaybackPanel& p) { return dynamic_cast<CVideoChannel&>(
 // Pictures of a decode to file in fields: 720 x 240, two bytes a pixel.
 constexpr std::uint64_t kFieldPicture = 720 * 2 * 240;
 
+// DV record with its audio to `video` and `audio`, running, and the board's first bytes there:
+// two frames and a piece, two samples and a piece.
+void StartDvRecord(PlaybackPanel& p, const std::string& video, const std::string& audio) {
+    p.view.Type(kPathDv, video);
+    p.view.Type(kPathDvAudio, audio);
+    p.view.SetChecked(kRecordAudioDv, true);
+    p.panel->Command(kRecordDv);
+    ASSERT_TRUE(p.panel->Channels().dvRecord->Recording());
+    Write(video, std::string(2 * kNtscDvFrame + 5000, 'd'));
+    Write(audio, kCutWave);
+}
+
+// A decode of 8 fields to `out`, running, and two pictures and a piece there.
+void StartDecode(PlaybackPanel& p, const std::string& out) {
+    p.view.Type(kDecodePath, out);
+    p.view.Type(kDecodeFields, "8");
+    p.view.Click(kDecodeField);
+    p.panel->Command(kPlayA);
+    ASSERT_TRUE(ChannelA(p).Decoding());
+    Write(out, std::string(2 * kFieldPicture + 8, 'f'));
+}
+
+// The record panel in `mode` with its outputs named, started up.
+void StartUpRecordPanel(RecordFixture& f, const char* mode, bool linked, const std::string& video,
+                        const std::string& audio) {
+    f.SetKey("RECMODE", mode);
+    f.SetKey("LINKRAUD", linked ? "1" : "0");
+    f.SetKey("RPATHV", video);
+    f.SetKey("RPATHA", audio);
+    f.StartUp();
+}
+
 TEST(RecordOutputs, StopFinishesTheFilesTheRunOpened) {
     const auto dvRecord = [] {
         PlaybackPanel p;
         OtherFiles others;
         const std::string video = Here("take.dv"), audio = Here("take.wav");
-        p.view.Type(kPathDv, video);
-        p.view.Type(kPathDvAudio, audio);
-        p.view.SetChecked(kRecordAudioDv, true);
-        p.panel->Command(kRecordDv);
-        ASSERT_TRUE(p.panel->Channels().dvRecord->Recording());
-        Write(video, std::string(2 * kNtscDvFrame + 5000, 'd'));
-        Write(audio, kCutWave);
+        StartDvRecord(p, video, audio);
+        if (testing::Test::HasFatalFailure()) return;
         RenameDuringTheRun(*p.panel, p.view, p.ui, kPathDv, kFileDv, others.Add("other.mpg", std::string(250000, 'm')),
                            others.Add("chosen.dv", std::string(250000, 'c')));
         RenameDuringTheRun(*p.panel, p.view, p.ui, kPathDvAudio, kFileDvAudio, others.Add("song.mp3", std::string(900, 's')),
@@ -118,12 +145,8 @@ TEST(RecordOutputs, StopFinishesTheFilesTheRunOpened) {
     // `flipLink`: Link to Video is turned over during the run too.
     const auto recordPanel = [](const char* mode, bool audioAlone, bool flipLink) {
         RecordFixture f;
-        f.SetKey("RECMODE", mode);
-        f.SetKey("LINKRAUD", audioAlone ? "0" : "1");
         const std::string video = Here("rec.mpg"), index = Here("rec.mdb"), audio = Here("rec.wav");
-        f.SetKey("RPATHV", video);
-        f.SetKey("RPATHA", audio);
-        f.StartUp();
+        StartUpRecordPanel(f, mode, !audioAlone, video, audio);
         OtherFiles others;
         for (const char* clip : {"other", "chosen"}) {
             others.Add(std::string(clip) + ".mpg", MpegClip());
@@ -161,12 +184,8 @@ TEST(RecordOutputs, StopFinishesTheFilesTheRunOpened) {
         PlaybackPanel p;
         OtherFiles others;
         const std::string out = Here("out.flm");
-        p.view.Type(kDecodePath, out);
-        p.view.Type(kDecodeFields, "8");
-        p.view.Click(kDecodeField);
-        p.panel->Command(kPlayA);
-        ASSERT_TRUE(ChannelA(p).Decoding());
-        Write(out, std::string(2 * kFieldPicture + 8, 'f'));
+        StartDecode(p, out);
+        if (testing::Test::HasFatalFailure()) return;
         RenameDuringTheRun(*p.panel, p.view, p.ui, kDecodePath, kDecodeFile,
                            others.Add("other.flm", std::string(kFieldPicture + 8, 'o')),
                            others.Add("chosen.flm", std::string(kFieldPicture + 8, 'c')));
@@ -186,6 +205,94 @@ TEST(RecordOutputs, StopFinishesTheFilesTheRunOpened) {
         {"4:2:2 with linked audio, unlinked during the run", [&] { recordPanel("1", false, true); }},
         {"MPEG-1 with linked audio", [&] { recordPanel("4", false, false); }},
         {"the record panel's audio alone, linked during the run", [&] { recordPanel("0", true, true); }},
+        {"decode to file", decode},
+    };
+    for (const auto& output : outputs) {
+        SCOPED_TRACE(output.what);
+        output.run();
+    }
+}
+
+// Another program (a clip tool's swap or split) renames a file of its own over a running take's
+// name: STOP finishes only the file its run opened, leaves the other one as it is and says so once.
+TEST(RecordOutputs, StopLeavesAFileAnotherProgramPutInItsPlace) {
+    // The other program's file goes in place of `take` the way such tools put their outputs.
+    const auto replace = [](const std::string& take) {
+        const std::string theirs = take + ".tmp";
+        Write(theirs, "another program's file, " + std::string(130000, 'x'));
+        fs::rename(theirs, take);
+        return ReadAll(take);
+    };
+    const auto expectLeftAndTold = [](const std::string& take, const std::string& theirs,
+                                      const auto& boxes, std::size_t before) {
+        EXPECT_TRUE(ReadAll(take) == theirs) << take << " was changed";
+        std::size_t told = 0;
+        for (std::size_t i = before; i < boxes.size(); ++i) told += boxes[i].text.find(take) != std::string::npos;
+        EXPECT_EQ(told, 1u) << "one box names " << take;
+    };
+    const auto dvRecord = [&](bool replaceAudio) {
+        PlaybackPanel p;
+        const std::string video = Here("take.dv"), audio = Here("take.wav");
+        StartDvRecord(p, video, audio);
+        if (testing::Test::HasFatalFailure()) return;
+        p.Tick();
+        const std::string take = replaceAudio ? audio : video, theirs = replace(take);
+        const std::size_t boxes = p.ui.Boxes().size();
+        p.panel->Command(kStopDv);
+        p.ui.ReturnToEventLoop();
+        expectLeftAndTold(take, theirs, p.ui.Boxes(), boxes);
+        // The run's other file is finished as ever.
+        if (replaceAudio)
+            EXPECT_EQ(fs::file_size(video), 2 * kNtscDvFrame);
+        else
+            ExpectWholeWave(audio);
+    };
+    const auto recordPanel = [&](const char* mode, bool replaceAudio) {
+        RecordFixture f;
+        const std::string video = Here("rec.mpg"), index = Here("rec.mdb"), audio = Here("rec.wav");
+        StartUpRecordPanel(f, mode, true, video, audio);
+        f.panel->Command(record_ids::kRecordVideo);
+        ASSERT_TRUE(f.panel->AudioRecording());
+        Write(video, MpegClip());
+        Write(index, MpegIndex());
+        Write(audio, kCutWave);
+        f.Tick();
+        const std::string take = replaceAudio ? audio : video, theirs = replace(take);
+        // A split writes the index of the clip it puts there too.
+        const std::string theirIndex = replaceAudio ? MpegIndex() : "another program's index";
+        Write(index, theirIndex);
+        const std::size_t boxes = f.ui.Boxes().size();
+        f.panel->Command(record_ids::kStopVideo);
+        f.ui.ReturnToEventLoop();
+        expectLeftAndTold(take, theirs, f.ui.Boxes(), boxes);
+        if (replaceAudio) {
+            EXPECT_EQ(ReadAll(video), MpegClip());
+            return;
+        }
+        EXPECT_EQ(ReadAll(index), theirIndex) << "the other clip's index stays";
+        ExpectWholeWave(audio);
+    };
+    const auto decode = [&] {
+        PlaybackPanel p;
+        const std::string out = Here("out.flm");
+        StartDecode(p, out);
+        if (testing::Test::HasFatalFailure()) return;
+        p.Tick();
+        const std::string theirs = replace(out);
+        const std::size_t boxes = p.ui.Boxes().size();
+        p.panel->Command(kStopA);
+        p.ui.ReturnToEventLoop();
+        expectLeftAndTold(out, theirs, p.ui.Boxes(), boxes);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } outputs[] = {
+        {"DV record's video", [&] { dvRecord(false); }},
+        {"DV record's linked audio", [&] { dvRecord(true); }},
+        {"4:2:0 video", [&] { recordPanel("0", false); }},
+        {"4:2:0's linked audio", [&] { recordPanel("0", true); }},
+        {"MPEG-1 video", [&] { recordPanel("4", false); }},
         {"decode to file", decode},
     };
     for (const auto& output : outputs) {
