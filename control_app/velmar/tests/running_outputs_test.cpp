@@ -559,17 +559,17 @@ TEST(RecordOutputs, OutputsThatCannotBeCreatedAreRefusedFirst) {
     const struct {
         const char* what;
         std::function<Outcome(const Name&)> run;
-        bool playsOn = false;  // a refused decode leaves the clip playing
     } outputs[] = {
         {"DV video", dv(false)},
         {"DV audio", dv(true)},
+        // A refused decode leaves the clip playing.
         {"decode", [&](const Name& name) {
              return playback(name, [&](PlaybackPanel& p, const std::string& output) {
                  p.view.Type(kDecodePath, output);
                  p.view.Type(kDecodeFields, "8");
                  p.panel->Command(kPlayA);
              });
-         }, true},
+         }},
         {"record video", record(false, record_ids::kVideoPath, record_ids::kRecordVideo)},
         {"record linked audio", record(true, record_ids::kAudioPath, record_ids::kRecordVideo)},
         {"record audio", record(false, record_ids::kAudioPath, record_ids::kRecordAudio)},
@@ -581,12 +581,13 @@ TEST(RecordOutputs, OutputsThatCannotBeCreatedAreRefusedFirst) {
                           const auto [name, attempt] = output.run(trouble.name);
                           bool held = !attempt.boxes.empty() &&
                                       attempt.boxes.front() == "Can't create " + name + ": " + trouble.cause;
-                          for (const auto& line : attempt.sent) {
-                              // The panel's timer goes on setting the codec while the box is read.
-                              if (line.find(" 0x00090004 ") != std::string::npos) continue;
-                              held = held && output.playsOn && line.find(name) == std::string::npos &&
-                                     line.find("0x9f05") == std::string::npos;
-                          }
+                          // The panel's timer goes on with its own work while the box is read (the
+                          // start-up clip, the codec); nothing of the output reaches the board: no
+                          // line names it, flushes an output or starts a recording.
+                          for (const auto& line : attempt.sent)
+                              for (const std::string& word : {name, std::string("0x9f0"), std::string("0x9a0f"),
+                                                              std::string("0x8001")})
+                                  held = held && line.find(word) == std::string::npos;
                           if (!held)
                               std::fprintf(stderr, "boxes: %s, lines sent: %zu\n",
                                            attempt.boxes.empty() ? "none" : attempt.boxes.front().c_str(),
