@@ -154,8 +154,9 @@ TEST(OutputRuns, EveryCrashPointLeavesWholeGroups) {
         ASSERT_NE(old, fresh);
         // No old description stays beside the run's new stream.
         for (const Pair& pair : c.pairs) {
-            if (!pair.description.empty() && fresh.at(pair.stream) != old.at(pair.stream) && fresh.at(pair.description))
+            if (!pair.description.empty() && fresh.at(pair.stream) != old.at(pair.stream) && fresh.at(pair.description)) {
                 EXPECT_NE(fresh.at(pair.description), old.at(pair.description)) << pair.description;
+            }
         }
         int steps = 0;
         for (const std::string fault : {"kill", "fail", "term"}) {
