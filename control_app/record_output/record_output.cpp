@@ -206,12 +206,10 @@ bool FinishesItsOwnFile(const RunningOutputHold& hold, const std::string& path,
                         const std::function<void(velmar_ui::MessageBoxSpec)>& inform) {
     const auto identity = hold.FileIdentity(path);
     if (!identity) return true;
-    const int fd = ::open(platform::NormalizePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info{};
-    const bool same = fd >= 0 && ::fstat(fd, &info) == 0 && info.st_dev == identity->first &&
-                      info.st_ino == identity->second;
-    if (fd >= 0) ::close(fd);
-    if (same) return true;
+    if (::stat(platform::NormalizePath(path).c_str(), &info) == 0 && info.st_dev == identity->first &&
+        info.st_ino == identity->second)
+        return true;
     inform({Format("%s was replaced or removed while it was recorded and is left as it is", path.c_str()),
             kFileError});
     return false;
