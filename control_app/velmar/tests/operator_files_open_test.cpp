@@ -44,11 +44,6 @@ using namespace panel_ids;
 using record_testing::RecordFixture;
 namespace fs = std::filesystem;
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // What the library logged while a case ran.
 struct LogCapture {
     LogCapture() {

@@ -1,8 +1,11 @@
 // The playback panel over the panels' fakes with its own channels (video, alpha and list, audio,
-// DV record), two indexed clips a.mpg and b.mpg loaded, and keys set before it starts.
+// DV record), two indexed clips a.mpg and b.mpg loaded, and keys set before it starts; and the reader of
+// the files the tests compare.
 #pragma once
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 
@@ -15,6 +18,13 @@
 #include "ruvent/ruvent.h"
 
 namespace velmar::panel_testing {
+
+// The whole of a file the tests compare, or "" when there is none.
+inline std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 struct PlaybackPanel : PanelFixture {
     explicit PlaybackPanel(const std::function<void(PlaybackPanel&)>& before = {}) : PanelFixture(true, 0x8120) {
         for (const char* name : {"a", "b"}) {

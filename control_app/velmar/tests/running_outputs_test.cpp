@@ -31,11 +31,6 @@ using namespace panel_ids;
 using record_testing::RecordFixture;
 namespace fs = std::filesystem;
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string Here(const std::string& name) { return (fs::current_path() / name).string(); }
