@@ -31,7 +31,8 @@ bool ParseTimecode(const char* text, velmar::PackedTimecode& code) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: clip-tool split SRC DST START END [--rate 48|44.1|32] [--ntsc]\n");
+    std::fprintf(stderr, "usage: clip-tool split SRC DST START END [--rate 48|44.1|32] [--ntsc]\n"
+                         "  START and END are time codes hh:mm:ss:ff (00:00:01:12)\n");
     return 2;
 }
 
@@ -111,6 +112,7 @@ int RunSplit(int argc, char** argv) {
     return ReportToolResult("split", result, "the destination would replace the source or its index", run);
 }
 
-const Subcommand kSplit("split", "split SRC DST START END [--rate 48|44.1|32] [--ntsc]", RunSplit);
+const Subcommand kSplit("split", "split SRC DST START END [--rate 48|44.1|32] [--ntsc]   (START, END: hh:mm:ss:ff)",
+                        RunSplit);
 
 }  // namespace
