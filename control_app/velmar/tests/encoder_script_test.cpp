@@ -143,16 +143,11 @@ public:
     int mostOpen = 0;
 
     velmar_ui::BoxAnswer MessageBox(const velmar_ui::MessageBoxSpec& box) override {
-        mostOpen = std::max(mostOpen, ++open_);
-        if (open_ == 1 && behindTheFirstBox) std::exchange(behindTheFirstBox, {})();
-        const auto answer = FakeUiServices::MessageBox(box);
-        --open_;
-        return answer;
+        mostOpen = std::max(mostOpen, OpenNow() + 1);
+        // Queued, it runs while the box is read.
+        if (OpenNow() == 0 && behindTheFirstBox) RunOnUiThread(std::exchange(behindTheFirstBox, {}));
+        return FakeUiServices::MessageBox(box);
     }
-    bool ShowingBox() const override { return open_ > 0; }
-
-private:
-    int open_ = 0;
 };
 
 TEST(EncoderScript, ABoxIsNeverHiddenUnderAnother) {

@@ -37,7 +37,10 @@ BoxAnswer FakeUiServices::MessageBox(const MessageBoxSpec& box) {
         answer = answers_.empty() ? FirstButtonAnswer(box.buttons) : answers_.front();
         if (!answers_.empty()) answers_.pop_front();
     }
+    const bool here = OnUiThread();
+    boxesOpen_ += here;
     WhileOpen();
+    boxesOpen_ -= here;
     return answer;
 }
 

@@ -70,6 +70,7 @@ public:
     void RunUntil(const std::function<bool()>& done);
 
     BoxAnswer MessageBox(const MessageBoxSpec& box) override;
+    bool ShowingBox() const override { return boxesOpen_ > 0; }
     std::optional<std::string> ShowFileChooser(const FileChooserSpec& chooser) override;
     void SetTimer(int timerId, int periodMs, TimerHandler onTick) override;
     void KillTimer(int timerId) override { timers_.erase(timerId); }
@@ -103,6 +104,7 @@ private:
     long long nowMs_ = 0;
     long long timerGeneration_ = 0;
     std::atomic<int> openNow_{0};
+    int boxesOpen_ = 0;  // boxes, not choosers, on the UI thread: what ShowingBox says, as on screen
 };
 
 }  // namespace velmar_ui::testing
