@@ -81,13 +81,13 @@ int RunBraxel(int argc, char** argv) {
     // command line chose one.
     stream_jobs::RealMuxEngine engine;
     job.video = engine.AnalyzeVideo(job.videoPath);
-    PrintErrorBox(job.video.error);
+    PrintErrorBox(platform::WithProblem(job.video.error, job.video.problem));
     if (job.video.outputType != 0 && !type) {
         job.outputType = job.video.outputType;
         profile.WriteInt(kSection, "MPSTYPE", job.outputType);
     }
     job.audio = engine.AnalyzeAudio(job.audioPath);
-    PrintErrorBox(job.audio.error);
+    PrintErrorBox(platform::WithProblem(job.audio.error, job.audio.problem));
 
     if (options.Flag("--analyze")) {
         PrintAnalysis(job);

@@ -45,7 +45,7 @@ int RunOstrand(int argc, char** argv) {
 
     stream_jobs::RealDemuxEngine engine;
     job.input = engine.AnalyzeProgramStream(job.inputPath);
-    PrintErrorBox(job.input.error);
+    PrintErrorBox(platform::WithProblem(job.input.error, job.input.problem));
     if (options.Flag("--analyze")) {
         PrintStatic("Stream:", job.input.kind);
         PrintStatic("Bitrate:", job.input.bitrateText);

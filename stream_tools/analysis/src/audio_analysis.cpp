@@ -1,8 +1,10 @@
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
 #include "mpeg_audio/audio_frame.h"
+#include "platform/file_problem.h"
 #include "ps_common/byte_io.h"
 #include "ps_common/program_stream.h"
 #include "wave_format/wave_header.h"
@@ -89,13 +91,13 @@ void AnalyzeMpegAudio(const std::uint8_t* b, AudioAnalysis& r) {
 AudioAnalysis AnalyzeAudioFile(const std::string& path) {
     AudioAnalysis r;
     if (path.empty()) return r;
-    r.fileSize = ps::FileSize(path);
-    auto file = r.fileSize >= 0 ? ps::FileSource::Open(path) : nullptr;
+    auto file = ps::FileSource::Open(path);
     if (!file) {
-        r.fileSize = 0;
         r.error = "Can't open audio file";
+        r.problem = platform::OpenProblem(path, errno);
         return r;
     }
+    r.fileSize = ps::FileSize(path);
     std::vector<std::uint8_t> head(kHeadBytes, 0);
     head.resize(file->Read(head.data(), head.size()));
     if (head.size() >= 4 && ps::ReadBe32(head.data()) >= 0xFFF00000u) {

@@ -1,5 +1,7 @@
 #include <array>
+#include <cerrno>
 
+#include "platform/file_problem.h"
 #include "ps_common/byte_io.h"
 #include "ps_common/program_stream.h"
 #include "start_codes/start_codes.h"
@@ -10,13 +12,13 @@ namespace stream_analysis {
 ProgramStreamAnalysis AnalyzeProgramStream(const std::string& path) {
     ProgramStreamAnalysis r;
     if (path.empty()) return r;
-    r.fileSize = ps::FileSize(path);
-    auto file = r.fileSize >= 0 ? ps::FileSource::Open(path) : nullptr;
+    auto file = ps::FileSource::Open(path);
     if (!file) {
-        r.fileSize = 0;
         r.error = "Can't open video file";
+        r.problem = platform::OpenProblem(path, errno);
         return r;
     }
+    r.fileSize = ps::FileSize(path);
     std::array<std::uint8_t, 160> head{};
     const std::size_t got = file->Read(head.data(), head.size());
     if (got < 14 || ps::ReadBe32(head.data()) != start_codes::BigEndianWord(start_codes::kPack)) {

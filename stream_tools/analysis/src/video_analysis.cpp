@@ -1,6 +1,8 @@
 #include <array>
+#include <cerrno>
 #include <cstdio>
 
+#include "platform/file_problem.h"
 #include "ps_common/byte_io.h"
 #include "stream_analysis/analysis.h"
 #include "stream_analysis/stream_rate.h"
@@ -169,13 +171,13 @@ void AnalyzeMpeg(ps::FileSource& file, const std::uint8_t* head, std::size_t got
 VideoAnalysis AnalyzeVideoFile(const std::string& path) {
     VideoAnalysis r;
     if (path.empty()) return r;
-    r.fileSize = ps::FileSize(path);
-    auto file = r.fileSize >= 0 ? ps::FileSource::Open(path) : nullptr;
+    auto file = ps::FileSource::Open(path);
     if (!file) {
-        r.fileSize = 0;
         r.error = "Can't open video file";
+        r.problem = platform::OpenProblem(path, errno);
         return r;
     }
+    r.fileSize = ps::FileSize(path);
     // Zero-filled, so a short file never shows stale bytes; the parsers check what was read.
     std::array<std::uint8_t, kProbeBytes> head{};
     const std::size_t got = file->Read(head.data(), head.size());

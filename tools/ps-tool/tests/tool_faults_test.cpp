@@ -245,10 +245,10 @@ TEST(ToolFaults, EveryToolRefusesALinkLoopAsItsInput) {
         {clipTool + "merge " + in.clip + " " + loop, looped},
         {clipTool + "merge " + loop + " " + in.clip, looped},
         {psTool + "braxel --type 2 --video " + loop + " --audio " + in.audio + " --out " + dir + "/mux.mpg",
-         "Can't open video file"},
+         "Can't open video file: " + looped},
         {psTool + "braxel --type 2 --video " + in.video + " --audio " + loop + " --out " + dir + "/mux.mpg",
-         "Can't open audio file"},
-        {psTool + "ostrand " + loop + " " + dir + "/base --decode", "Can't open video file"},
+         "Can't open audio file: " + looped},
+        {psTool + "ostrand " + loop + " " + dir + "/base --decode", "Can't open video file: " + looped},
         {mpaTool + "enc 'enc -l 2' " + loop + " " + dir + "/out.mp2", looped},
         {mpaTool + "dec " + loop + " " + dir + "/out.wav", looped},
     };

@@ -42,6 +42,7 @@ struct VideoAnalysis {
     std::string durationText = kNotAvailable;  // 1015
 
     std::string error;  // text of the "Error" box, empty when none
+    std::string problem;  // for the headless tools: "FILE: CAUSE" of an input that could not be opened
 };
 
 enum class AudioType { None = 0, Mpeg = 1, Wave = 2 };
@@ -71,6 +72,7 @@ struct AudioAnalysis {
     std::string durationText = kNotAvailable;  // 1020
 
     std::string error;
+    std::string problem;
 };
 
 struct ProgramStreamAnalysis {
@@ -82,6 +84,7 @@ struct ProgramStreamAnalysis {
     std::string bitrateText = kNotAvailable;   // 1004
     std::string durationText = kNotAvailable;  // 1007
     std::string error;
+    std::string problem;
 };
 
 // An empty path gives the reset result without an error.
